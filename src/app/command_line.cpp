@@ -1,0 +1,138 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <set>
+#include <string_view>
+
+namespace vgademo {
+
+const char* const kUsage =
+    "Usage: vgademo [OPTIONS]\n"
+    "Twelve animated drawing effects on a 640x480 screen of 16 colours. Any key\n"
+    "moves on to the next effect; Escape ends the program.\n"
+    "\n"
+    "  --headless                  no window: a virtual screen, scripted keys, a virtual clock\n"
+    "  --keys POLL:KEY,...         (headless) enter KEY just before poll number POLL\n"
+    "  --time HH:MM:SS.CC          (headless) the clock's start, default 12:00:00.00\n"
+    "  --polls-per-hundredth N     (headless) polls per hundredth of a second; 0, the\n"
+    "                              default, stands the clock still\n"
+    "  --max-polls N               (headless) end the run right after poll N\n"
+    "  --screenshot FILE.png       write the screen as an indexed PNG when the run ends\n"
+    "  --report                    print the run's end state as JSON when the run ends\n"
+    "  --help                      show this text\n"
+    "  --version                   show the version\n"
+    "\n"
+    "Key names: a-z 0-9 space enter tab backspace esc f1-f12 up down left right\n"
+    "home end pgup pgdn ins del.\n"
+    "Exit status: 0 Escape or --max-polls, 1 a fault, 2 a bad command line, 4 an output\n"
+    "file could not be written.\n";
+
+namespace {
+
+template <typename T>
+bool ParseWhole(std::string_view text, T& value) {
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+// HH:MM:SS.CC, two digits each, as hundredths since midnight.
+bool ParseTimeOfDay(std::string_view text, std::int32_t& hundredths) {
+  if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return false;
+  int hours = 0, minutes = 0, seconds = 0, centis = 0;
+  if (!ParseWhole(text.substr(0, 2), hours) || !ParseWhole(text.substr(3, 2), minutes) ||
+      !ParseWhole(text.substr(6, 2), seconds) || !ParseWhole(text.substr(9, 2), centis)) {
+    return false;
+  }
+  if (hours > 23 || minutes > 59 || seconds > 59 || centis > 99) return false;
+  hundredths = ((hours * 60 + minutes) * 60 + seconds) * 100 + centis;
+  return true;
+}
+
+}  // namespace
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+  CommandLine line;
+  std::set<std::string> seen;
+  bool hasKeys = false, hasTime = false, hasRate = false;
+  const auto fail = [&](const std::string& message) {
+    error = message;
+    return std::nullopt;
+  };
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string option = args[i];
+    std::optional<std::string> attached;
+    if (const auto equals = option.find('='); option.rfind("--", 0) == 0 && equals != std::string::npos) {
+      attached = option.substr(equals + 1);
+      option.resize(equals);
+    }
+    if (!seen.insert(option).second) return fail("option " + option + " given more than once");
+    const auto value = [&]() -> std::optional<std::string> {
+      if (attached) return attached;
+      if (i + 1 < args.size()) return args[++i];
+      return std::nullopt;
+    };
+    const auto flag = [&]() {
+      if (attached) error = "option " + option + " takes no value";
+      return !attached;
+    };
+
+    if (option == "--help") {
+      if (!flag()) return std::nullopt;
+      line.help = true;
+    } else if (option == "--version") {
+      if (!flag()) return std::nullopt;
+      line.version = true;
+    } else if (option == "--headless") {
+      if (!flag()) return std::nullopt;
+      line.headless = true;
+    } else if (option == "--report") {
+      if (!flag()) return std::nullopt;
+      line.report = true;
+    } else if (option == "--screenshot") {
+      const auto path = value();
+      if (!path || path->empty()) return fail("option --screenshot needs a file name");
+      line.screenshotPath = *path;
+    } else if (option == "--keys") {
+      const auto script = value();
+      if (!script) return fail("option --keys needs a list of POLL:KEY items");
+      std::string keyError;
+      auto keys = ParseKeyScript(*script, keyError);
+      if (!keys) return fail("option --keys: " + keyError);
+      line.headlessOptions.keys = std::move(*keys);
+      hasKeys = true;
+    } else if (option == "--time") {
+      const auto text = value();
+      if (!text || !ParseTimeOfDay(*text, line.headlessOptions.startHundredths)) {
+        return fail("option --time needs a time of day HH:MM:SS.CC, such as 23:59:59.00");
+      }
+      hasTime = true;
+    } else if (option == "--polls-per-hundredth") {
+      const auto text = value();
+      if (!text || !ParseWhole(*text, line.headlessOptions.pollsPerHundredth)) {
+        return fail("option --polls-per-hundredth needs a whole number 0 or more");
+      }
+      hasRate = true;
+    } else if (option == "--max-polls") {
+      const auto text = value();
+      std::uint64_t polls = 0;
+      if (!text || !ParseWhole(*text, polls) || polls < 1) return fail("option --max-polls needs a whole number 1 or more");
+      line.headlessOptions.maxPolls = polls;
+    } else {
+      return fail("unknown option '" + args[i] + "' (see --help)");
+    }
+  }
+
+  if (line.help || line.version) return line;
+  if (!line.headless && (hasKeys || hasTime || hasRate || line.headlessOptions.maxPolls)) {
+    return fail("options --keys, --time, --polls-per-hundredth and --max-polls need --headless");
+  }
+  if (line.headless && !line.headlessOptions.maxPolls) {
+    bool escapes = false;
+    for (const ScriptedKey& key : line.headlessOptions.keys) escapes = escapes || key.key.character == 27;
+    if (!escapes) return fail("a headless run needs an end: give --max-polls N or an esc in --keys");
+  }
+  return line;
+}
+
+}  // namespace vgademo

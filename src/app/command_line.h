@@ -1,0 +1,26 @@
+#pragma once
+// The command line. Every option is checked here, so a bad one never reaches
+// a platform.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_platform.h"
+
+namespace vgademo {
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  bool headless = false;
+  HeadlessOptions headlessOptions;
+  std::optional<std::string> screenshotPath;
+  bool report = false;
+};
+
+// The parsed command line, or nullopt with a message naming the bad option.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+
+extern const char* const kUsage;
+
+}  // namespace vgademo

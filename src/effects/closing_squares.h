@@ -1,0 +1,13 @@
+#pragma once
+
+namespace vgademo {
+
+struct Program;
+
+// Effect 9's variables that are not common cells.
+struct ClosingSquaresOwn {};
+
+// Runs until a keyboard poll finds a key; returns with it in lastKey.
+void RunClosingSquares(Program& program);
+
+}  // namespace vgademo

@@ -1,0 +1,9 @@
+#include "effects/ring_ripples.h"
+
+#include "effects/program.h"
+
+namespace vgademo {
+
+void RunRingRipples(Program& program) { RunPlaceholder(program); }
+
+}  // namespace vgademo

@@ -1,0 +1,65 @@
+#include "platform/headless/key_script.h"
+
+#include <array>
+#include <charconv>
+
+namespace vgademo {
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  KeyEntry key;
+};
+
+// Keys with no character: code 0, then the PC scan code.
+constexpr std::array<NamedKey, 27> kNamedKeys = {{
+    {"space", {32, 0}}, {"enter", {13, 0}}, {"tab", {9, 0}},    {"backspace", {8, 0}}, {"esc", {27, 0}},
+    {"f1", {0, 59}},    {"f2", {0, 60}},    {"f3", {0, 61}},    {"f4", {0, 62}},       {"f5", {0, 63}},
+    {"f6", {0, 64}},    {"f7", {0, 65}},    {"f8", {0, 66}},    {"f9", {0, 67}},       {"f10", {0, 68}},
+    {"f11", {0, 133}},  {"f12", {0, 134}},  {"up", {0, 72}},    {"down", {0, 80}},     {"left", {0, 75}},
+    {"right", {0, 77}}, {"home", {0, 71}},  {"end", {0, 79}},   {"pgup", {0, 73}},     {"pgdn", {0, 81}},
+    {"ins", {0, 82}},   {"del", {0, 83}},
+}};
+
+}  // namespace
+
+std::optional<KeyEntry> KeyByName(std::string_view name) {
+  if (name.size() == 1 && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9'))) {
+    return KeyEntry{static_cast<std::uint8_t>(name[0]), 0};
+  }
+  for (const NamedKey& named : kNamedKeys) {
+    if (named.name == name) return named.key;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<ScriptedKey>> ParseKeyScript(std::string_view script, std::string& error) {
+  std::vector<ScriptedKey> keys;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = script.find(',', start);
+    const std::string_view item = script.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const std::size_t colon = item.find(':');
+    std::uint64_t poll = 0;
+    const char* pollEnd = item.data() + (colon == std::string_view::npos ? 0 : colon);
+    const auto parsed = std::from_chars(item.data(), pollEnd, poll);
+    const auto key = colon == std::string_view::npos ? std::nullopt : KeyByName(item.substr(colon + 1));
+    if (colon == std::string_view::npos || colon == 0 || parsed.ec != std::errc() || parsed.ptr != pollEnd) {
+      error = "malformed key item '" + std::string(item) + "' (expected POLL:KEY)";
+      return std::nullopt;
+    }
+    if (poll < 1) {
+      error = "key item '" + std::string(item) + "': POLL must be 1 or more";
+      return std::nullopt;
+    }
+    if (!key) {
+      error = "key item '" + std::string(item) + "': unknown key name";
+      return std::nullopt;
+    }
+    keys.push_back({poll, *key});
+    if (comma == std::string_view::npos) return keys;
+    start = comma + 1;
+  }
+}
+
+}  // namespace vgademo

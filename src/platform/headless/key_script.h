@@ -1,0 +1,26 @@
+#pragma once
+// The scripted keyboard of a headless run: "POLL:KEY,POLL:KEY,...".
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/keyboard.h"
+
+namespace vgademo {
+
+struct ScriptedKey {
+  std::uint64_t poll;  // enters the buffer just before this poll, counted from 1
+  KeyEntry key;
+  bool operator==(const ScriptedKey&) const = default;
+};
+
+// The key a US PC keyboard gives for a name such as "a", "esc", "f1", "pgdn".
+std::optional<KeyEntry> KeyByName(std::string_view name);
+
+// Parses a key script; on error returns nullopt and names the bad item in
+// `error`. Keys come back in script order.
+std::optional<std::vector<ScriptedKey>> ParseKeyScript(std::string_view script, std::string& error);
+
+}  // namespace vgademo

@@ -1,0 +1,16 @@
+#pragma once
+// Pixel-level drawing into the screen's attribute buffer. Arguments are
+// already converted screen coordinates (any 16-bit value) and an attribute
+// 0..15; every routine clips and returns how many pixels it set.
+#include <cstdint>
+
+#include "services/screen.h"
+
+namespace vgademo::raster {
+
+std::uint32_t Line(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t attribute);
+std::uint32_t Fill(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t attribute);
+std::uint32_t Circle(Screen& screen, int x, int y, int r, std::uint8_t attribute);
+std::uint32_t Pixel(Screen& screen, int x, int y, std::uint8_t attribute);
+
+}  // namespace vgademo::raster

@@ -1,0 +1,119 @@
+#include "services/services.h"
+
+#include <cmath>
+
+#include "services/raster.h"
+
+namespace vgademo {
+namespace {
+
+// A coordinate must fit 32 bits once rounded; then only its low 16 bits count.
+int Coordinate(ext value) { return static_cast<std::int16_t>(static_cast<std::uint32_t>(RoundToLong(value)) & 0xFFFFu); }
+
+}  // namespace
+
+std::uint8_t AttributeOf(int colour) {
+  const auto low = static_cast<std::uint8_t>(static_cast<std::uint16_t>(colour) & 0xFFu);
+  return low > kForeground ? kForeground : low;
+}
+
+void Services::SetScreenMode() {
+  if (screen_.graphicsMode) return;  // already selected: changes nothing at all
+  screen_.graphicsMode = true;
+  screen_.pixels.fill(kBackground);
+  screen_.palette = kDefaultPalette;
+  platform_.EnterGraphicsMode();
+  Done(Request::SetScreenMode, kScreenWidth * kScreenHeight);
+}
+
+void Services::ClearScreen() {
+  screen_.pixels.fill(kBackground);
+  Done(Request::ClearScreen, kScreenWidth * kScreenHeight);
+}
+
+void Services::DrawLine(ext x1, ext y1, ext x2, ext y2, int colour) {
+  const int ix1 = Coordinate(x1), iy1 = Coordinate(y1), ix2 = Coordinate(x2), iy2 = Coordinate(y2);
+  Done(Request::Line, raster::Line(screen_, ix1, iy1, ix2, iy2, AttributeOf(colour)));
+}
+
+void Services::DrawBox(ext x1, ext y1, ext x2, ext y2, int colour) {
+  const int ix1 = Coordinate(x1), iy1 = Coordinate(y1), ix2 = Coordinate(x2), iy2 = Coordinate(y2);
+  const std::uint8_t attribute = AttributeOf(colour);
+  std::uint32_t pixels = raster::Line(screen_, ix1, iy1, ix2, iy1, attribute);
+  pixels += raster::Line(screen_, ix2, iy1, ix2, iy2, attribute);
+  pixels += raster::Line(screen_, ix2, iy2, ix1, iy2, attribute);
+  pixels += raster::Line(screen_, ix1, iy2, ix1, iy1, attribute);
+  Done(Request::Box, pixels);
+}
+
+void Services::FillBox(ext x1, ext y1, ext x2, ext y2, int colour) {
+  const int ix1 = Coordinate(x1), iy1 = Coordinate(y1), ix2 = Coordinate(x2), iy2 = Coordinate(y2);
+  Done(Request::FillBox, raster::Fill(screen_, ix1, iy1, ix2, iy2, AttributeOf(colour)));
+}
+
+void Services::DrawCircle(ext x, ext y, ext radius, int colour) {
+  const int ix = Coordinate(x), iy = Coordinate(y);
+  // A negative radius, negative zero included, and colours below -1 are
+  // outside the service's domain.
+  if (std::signbit(radius) || std::isnan(radius) || colour < -1) RaiseFault(Fault::IllegalFunctionCall);
+  if (std::nearbyint(radius) > INT16_MAX) RaiseFault(Fault::IllegalFunctionCall);
+  const int r = static_cast<int>(std::nearbyint(radius));
+  Done(Request::Circle, raster::Circle(screen_, ix, iy, r, AttributeOf(colour)));
+}
+
+void Services::PlotPixel(ext x, ext y, int colour) {
+  const int ix = Coordinate(x), iy = Coordinate(y);
+  Done(Request::Pixel, raster::Pixel(screen_, ix, iy, AttributeOf(colour)));
+}
+
+void Services::PlotPixel(ext x, ext y) { PlotPixel(x, y, kForeground); }
+
+void Services::SetPalette(int attribute, std::int32_t colour) {
+  if (attribute < 0 || attribute >= kAttributeCount) RaiseFault(Fault::IllegalFunctionCall);
+  if (colour == -1) return;
+  const std::int32_t red = colour & 0xFF;
+  const std::int32_t green = (colour >> 8) & 0xFF;
+  const std::int32_t blue = colour >> 16;
+  if (red > 63 || green > 63 || blue < 0 || blue > 63) RaiseFault(Fault::IllegalFunctionCall);
+  screen_.palette[static_cast<std::size_t>(attribute)] = {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                                                          static_cast<std::uint8_t>(blue)};
+  Done(Request::PaletteChange, 0);
+}
+
+void Services::ResetPalette() {
+  screen_.palette = kDefaultPalette;
+  Done(Request::PaletteChange, 0);
+}
+
+void Services::PauseTurn() { Done(Request::PauseTurn, 0); }
+
+std::string Services::PollKey() {
+  platform_.FillTypeAhead(typeAhead_);
+  latestPoll_.clear();
+  while (auto key = typeAhead_.Pop()) {
+    if (key->character != 0) {
+      latestPoll_.assign(1, static_cast<char>(key->character));
+      break;
+    }
+    if (key->scan != 0) {
+      latestPoll_.assign({'\0', static_cast<char>(key->scan)});
+      break;
+    }
+    // A key the keyboard layer does not translate is dropped; look at the next.
+  }
+  platform_.AfterPoll(++pollsMade_);
+  return latestPoll_;
+}
+
+float Services::Timer() {
+  // cs / 100 rounded once to a single: the extended quotient is close enough
+  // to the exact one that the second rounding never differs.
+  return static_cast<float>(static_cast<ext>(platform_.TimeOfDayHundredths()) / 100);
+}
+
+void Services::Terminate() {
+  platform_.RestoreStartMode();
+  throw RunEnded{EndReason::Escape, 0};
+}
+
+}  // namespace vgademo

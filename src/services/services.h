@@ -1,0 +1,74 @@
+#pragma once
+// The services through which the sequencer and the effects reach the
+// machine: the screen, the palette, the keyboard, the clock and the random
+// sequence. Each request is finished when it returns; the platform is given
+// its chance to present, take keys in or pace right after.
+#include <cstdint>
+#include <string>
+
+#include "services/generator.h"
+#include "services/numbers.h"
+#include "services/platform.h"
+#include "services/screen.h"
+
+namespace vgademo {
+
+// A drawing colour argument's attribute: the low 8 bits of its 16-bit form,
+// and 15 for anything above 15 (so -1, the foreground, is 15 too).
+std::uint8_t AttributeOf(int colour);
+
+class Services {
+ public:
+  explicit Services(Platform& platform) : platform_(platform) {}
+  Services(const Services&) = delete;
+  Services& operator=(const Services&) = delete;
+
+  // Display. Coordinates round to the nearest integer, ties to even, and
+  // their low 16 bits count as a signed value.
+  void SetScreenMode();
+  void ClearScreen();
+  void DrawLine(ext x1, ext y1, ext x2, ext y2, int colour = -1);
+  void DrawBox(ext x1, ext y1, ext x2, ext y2, int colour = -1);
+  void FillBox(ext x1, ext y1, ext x2, ext y2, int colour = -1);
+  void DrawCircle(ext x, ext y, ext radius, int colour = -1);
+  void PlotPixel(ext x, ext y, int colour);
+  void PlotPixel(ext x, ext y);
+  // colour = red + 256 * green + 65536 * blue; -1 changes nothing.
+  void SetPalette(int attribute, std::int32_t colour);
+  void ResetPalette();
+  // One turn of a counted empty pause: changes nothing, but is work the
+  // machine spends time on.
+  void PauseTurn();
+
+  // Keyboard: "" when no key waits, one character for a key that types one,
+  // code 0 and the scan code for a key that types none. Never waits.
+  std::string PollKey();
+
+  // Clock and generator.
+  float Timer();
+  void Randomize(double value) { generator_.Randomize(value); }
+  ext Rnd() { return generator_.Rnd(); }
+
+  // Back to the start mode, then the end of the run with status 0.
+  [[noreturn]] void Terminate();
+
+  const Screen& screen() const { return screen_; }
+  Generator& generator() { return generator_; }
+  const Generator& generator() const { return generator_; }
+  TypeAhead& typeAhead() { return typeAhead_; }
+  std::uint64_t pollsMade() const { return pollsMade_; }
+  // The result of the latest poll, also when the run ended right after it.
+  const std::string& latestPoll() const { return latestPoll_; }
+
+ private:
+  void Done(Request request, std::uint32_t pixels) { platform_.AfterRequest(screen_, request, pixels); }
+
+  Platform& platform_;
+  Screen screen_;
+  Generator generator_;
+  TypeAhead typeAhead_;
+  std::uint64_t pollsMade_ = 0;
+  std::string latestPoll_;
+};
+
+}  // namespace vgademo

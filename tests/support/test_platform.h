@@ -1,0 +1,65 @@
+#pragma once
+// A platform for tests: scripted keys, a settable clock, and a record of every
+// request the services made, so a test can count lines, polls and clears or
+// look at the screen after any request.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "effects/program.h"
+#include "services/platform.h"
+
+namespace vgademo::testing {
+
+struct RecordedRequest {
+  Request request;
+  std::uint32_t pixels;
+  std::uint64_t pollsBefore;  // polls made before this request
+};
+
+class TestPlatform : public Platform {
+ public:
+  // Keys entered just before the given poll number (from 1).
+  std::multimap<std::uint64_t, KeyEntry> keys;
+  // The run ends right after this poll.
+  std::optional<std::uint64_t> maxPolls;
+  // The clock in hundredths since midnight; a test may change it at any time.
+  std::int32_t hundredths = 12 * 60 * 60 * 100;
+  // Called after every request with the screen as it stands.
+  std::function<void(const Screen&, Request, std::uint32_t)> onRequest;
+
+  std::vector<RecordedRequest> requests;
+  std::uint64_t pollsMade = 0;
+  std::vector<std::string> faultsShown;
+  int restores = 0;
+
+  void AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) override;
+  void FillTypeAhead(TypeAhead& typeAhead) override;
+  void AfterPoll(std::uint64_t pollNumber) override;
+  std::int32_t TimeOfDayHundredths() override { return hundredths; }
+  void EnterGraphicsMode() override {}
+  void ShowFault(const Screen&, std::string_view message) override { faultsShown.emplace_back(message); }
+  void RestoreStartMode() override { ++restores; }
+
+  // How many requests of one kind were made.
+  std::size_t Count(Request request) const;
+};
+
+// A program on a test platform, ready to run an effect or the whole cycle.
+struct TestRun {
+  TestPlatform platform;
+  Services services{platform};
+  Program program{services};
+
+  // Runs one effect entry until the run ends (maxPolls or Escape) or the
+  // effect returns with a key; true when it returned with a key.
+  bool RunEffect(void (*entry)(Program&));
+};
+
+inline KeyEntry Char(char c) { return KeyEntry{static_cast<std::uint8_t>(c), 0}; }
+inline KeyEntry Extended(std::uint8_t scan) { return KeyEntry{0, scan}; }
+
+}  // namespace vgademo::testing

@@ -1,0 +1,25 @@
+# Sourced by the demo and test scripts: installs the Debian packages named in
+# "$@" that are missing (as root), or prints the exact line to install them.
+ensure_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing missing Debian packages: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q && apt-get install -y -q --no-install-recommends "${missing[@]}" || {
+      echo "Installing the packages failed." >&2
+      return 1
+    }
+  else
+    echo "Missing Debian packages. Install them with:" >&2
+    echo "  sudo apt-get install ${missing[*]}" >&2
+    return 1
+  fi
+}
+
+# What every build needs: the compiler, CMake and the libraries the program links.
+BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libpng-dev)

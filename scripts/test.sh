@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: once built by g++, then once more
+# built by clang under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/packages.sh
+ensure_packages "${BUILD_PACKAGES[@]}" clang-14 libclang-rt-14-dev libgtest-dev libbenchmark-dev \
+  xvfb xauth xdotool x11-apps imagemagick
+jobs=$(nproc)
+
+echo "== g++: build and test"
+cmake -S . -B build/gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null
+cmake --build build/gcc -j "$jobs"
+ctest --test-dir build/gcc --output-on-failure -j "$jobs"
+
+echo "== clang with AddressSanitizer and UndefinedBehaviorSanitizer: build and test"
+cmake -S . -B build/sanitize -DCMAKE_CXX_COMPILER=clang++-14 -DVGADEMO_SANITIZE=ON >/dev/null
+cmake --build build/sanitize -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/sanitize --output-on-failure -j "$jobs"

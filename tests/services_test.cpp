@@ -175,8 +175,9 @@ TEST_F(ServicesTest, PaletteRecolorsAndChecksItsDomain) {
   s.ResetPalette();
   EXPECT_EQ(s.screen().palette, kDefaultPalette);
 
-  for (const auto& [attribute, colour] : {std::pair{16, 0}, {-1, 0}, {0, 64}, {0, 64 * 256}, {0, 64 * 65536}, {0, -2}}) {
-    EXPECT_EQ(FaultOf([&] { s.SetPalette(attribute, colour); }), Fault::IllegalFunctionCall) << attribute << " " << colour;
+  for (const std::pair<int, int>& bad : {std::pair{16, 0}, {-1, 0}, {0, 64}, {0, 64 * 256}, {0, 64 * 65536}, {0, -2}}) {
+    EXPECT_EQ(FaultOf([&] { s.SetPalette(bad.first, bad.second); }), Fault::IllegalFunctionCall)
+        << bad.first << " " << bad.second;
   }
 }
 

@@ -224,5 +224,23 @@ TEST(HeadlessKeys, NamesGiveTheirPcCodes) {
   for (const char* bad : {"A", "f13", "escape", "", "aa", "F1"}) EXPECT_FALSE(KeyByName(bad)) << bad;
 }
 
+TEST(HeadlessKeys, AnEscapeThatFindsTheBufferFullCannotEndTheRun) {
+  const auto delivers = [](const std::string& script) {
+    std::string error;
+    const auto keys = ParseKeyScript(script, error);
+    EXPECT_TRUE(keys) << error;
+    return ScriptDeliversEscape(*keys);
+  };
+  std::string fifteen;
+  for (int i = 0; i < 15; ++i) fifteen += "1:a,";
+  EXPECT_TRUE(delivers("1:esc"));
+  EXPECT_TRUE(delivers("3:a,9:esc"));
+  EXPECT_FALSE(delivers("3:a,9:b"));
+  EXPECT_FALSE(delivers(fifteen + "1:esc"));  // the sixteenth key at one poll is dropped
+  EXPECT_TRUE(delivers(fifteen + "2:esc"));   // poll 1 took one: room for one more
+  EXPECT_FALSE(delivers(fifteen + "2:b,2:esc"));
+  EXPECT_TRUE(delivers(fifteen + "2:b,20:esc"));
+}
+
 }  // namespace
 }  // namespace vgademo::testing

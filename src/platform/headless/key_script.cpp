@@ -1,5 +1,6 @@
 #include "platform/headless/key_script.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -60,6 +61,25 @@ std::optional<std::vector<ScriptedKey>> ParseKeyScript(std::string_view script, 
     if (comma == std::string_view::npos) return keys;
     start = comma + 1;
   }
+}
+
+bool ScriptDeliversEscape(std::vector<ScriptedKey> keys) {
+  std::stable_sort(keys.begin(), keys.end(), [](const ScriptedKey& a, const ScriptedKey& b) { return a.poll < b.poll; });
+  std::uint64_t waiting = 0;  // keys in the buffer after the latest poll
+  std::uint64_t lastPoll = 0;
+  for (std::size_t i = 0; i < keys.size();) {
+    const std::uint64_t poll = keys[i].poll;
+    // The polls in between take one key each.
+    waiting -= std::min(waiting, poll - lastPoll - 1);
+    for (; i < keys.size() && keys[i].poll == poll; ++i) {
+      if (waiting == TypeAhead::kCapacity) continue;  // dropped
+      if (keys[i].key.character == 27) return true;
+      ++waiting;
+    }
+    waiting -= std::min<std::uint64_t>(waiting, 1);
+    lastPoll = poll;
+  }
+  return false;
 }
 
 }  // namespace vgademo

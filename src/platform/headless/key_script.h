@@ -23,4 +23,9 @@ std::optional<KeyEntry> KeyByName(std::string_view name);
 // `error`. Keys come back in script order.
 std::optional<std::vector<ScriptedKey>> ParseKeyScript(std::string_view script, std::string& error);
 
+// Whether an Escape of the script reaches a poll. Every poll takes one waiting
+// key, so the buffer's fill is known in advance: an Escape that finds it full
+// is dropped, and a script whose every Escape is dropped never ends a run.
+bool ScriptDeliversEscape(std::vector<ScriptedKey> keys);
+
 }  // namespace vgademo

@@ -4,7 +4,8 @@ namespace vgademo {
 
 struct Program;
 
-// Effect 7's variables that are not common cells.
+// Effect 7 keeps nothing of its own: every variable is a common cell, and
+// each cycle sets all of them before reading them.
 struct DiagonalSquaresOwn {};
 
 // Runs until a keyboard poll finds a key; returns with it in lastKey.

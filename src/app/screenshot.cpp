@@ -5,14 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace vgademo {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 [[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
   auto* error = static_cast<std::string*>(png_get_error_ptr(png));
@@ -58,17 +53,23 @@ bool WritePng(std::FILE* file, const Screen& screen, std::string& error) {
 }  // namespace
 
 bool WriteScreenshot(const Screen& screen, const std::string& path, std::string& error) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
     error = std::strerror(errno);
     return false;
   }
-  if (!WritePng(file.get(), screen, error)) return false;
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
+  bool written = WritePng(file, screen, error);
+  if (written && (std::fflush(file) != 0 || std::ferror(file))) {
     error = std::strerror(errno);
-    return false;
+    written = false;
   }
-  return true;
+  if (std::fclose(file) != 0 && written) {
+    error = std::strerror(errno);
+    written = false;
+  }
+  // A partial picture is worse than none: it would pass for the screen.
+  if (!written) std::remove(path.c_str());
+  return written;
 }
 
 }  // namespace vgademo

@@ -45,7 +45,14 @@ RunOutcome RunProgram(Program& program, Platform& platform) {
     outcome = {ended.reason, ended.status, std::nullopt};
   } catch (const FaultRaised& raised) {
     outcome = {EndReason::Fault, 1, raised.fault};
-    platform.ShowFault(program.services.screen(), FaultMessage(raised.fault));
+  }
+  // Shown outside the handler, so that a platform may still end the run
+  // (a window closed while the fault screen waits) the usual way.
+  if (outcome.fault) {
+    try {
+      platform.ShowFault(program.services.screen(), FaultMessage(*outcome.fault));
+    } catch (const RunEnded&) {
+    }
   }
   platform.RestoreStartMode();
   return outcome;

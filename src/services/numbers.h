@@ -2,6 +2,7 @@
 // Number rules every effect relies on: variables are IEEE singles, every
 // expression is evaluated in extended precision and rounded once when stored.
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 namespace vgademo {
@@ -10,6 +11,7 @@ namespace vgademo {
 // `ext(a) / b + a` where an expression could be inexact in single precision;
 // assigning the result to a float variable is the single rounding on store.
 using ext = long double;
+static_assert(std::numeric_limits<ext>::digits == 64, "the number rules need a 64-bit significand for intermediates");
 
 enum class Fault : std::uint8_t { IllegalFunctionCall, Overflow, DivisionByZero };
 

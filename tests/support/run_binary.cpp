@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -14,6 +17,8 @@ extern char** environ;
 
 namespace vgademo::testing {
 namespace {
+
+constexpr auto kRunTimeout = std::chrono::seconds(120);
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -48,13 +53,25 @@ BinaryResult RunVgademo(const std::vector<std::string>& args) {
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   BinaryResult result{-1, "", ""};
+  bool timedOut = false;
   if (spawned == 0) {
+    // A run that stops polling would never end: fail it instead of hanging.
+    const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &wstatus, 0);
+        timedOut = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    result.status = timedOut ? kTimedOut : WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   }
   result.out = ReadAll(outPath);
   result.err = ReadAll(errPath);
+  if (timedOut) result.err += "\n[the run did not end within the time limit and was killed]";
   std::remove(outPath.c_str());
   std::remove(errPath.c_str());
   return result;

@@ -83,5 +83,15 @@ TEST(Sequencer, AFaultIsShownAndEndsWithStatusOne) {
   EXPECT_GE(run.platform.restores, 1);
 }
 
+TEST(Sequencer, ClosingTheFaultScreenStillEndsAsAFault) {
+  TestRun run;
+  run.platform.closeDuringFault = true;
+  run.platform.onRequest = [](const Screen&, Request, std::uint32_t) { RaiseFault(Fault::IllegalFunctionCall); };
+  const RunOutcome outcome = RunProgram(run.program, run.platform);
+  EXPECT_EQ(outcome.reason, EndReason::Fault);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_GE(run.platform.restores, 1);
+}
+
 }  // namespace
 }  // namespace vgademo

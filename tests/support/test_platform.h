@@ -41,7 +41,12 @@ class TestPlatform : public Platform {
   void AfterPoll(std::uint64_t pollNumber) override;
   std::int32_t TimeOfDayHundredths() override { return hundredths; }
   void EnterGraphicsMode() override {}
-  void ShowFault(const Screen&, std::string_view message) override { faultsShown.emplace_back(message); }
+  // The window is closed while the fault screen waits.
+  bool closeDuringFault = false;
+  void ShowFault(const Screen&, std::string_view message) override {
+    faultsShown.emplace_back(message);
+    if (closeDuringFault) throw RunEnded{EndReason::WindowClosed, 0};
+  }
   void RestoreStartMode() override { ++restores; }
 
   // How many requests of one kind were made.

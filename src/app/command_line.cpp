@@ -11,6 +11,12 @@ const char* const kUsage =
     "Twelve animated drawing effects on a 640x480 screen of 16 colours. Any key\n"
     "moves on to the next effect; Escape ends the program.\n"
     "\n"
+    "With no option it fills the screen at the desktop's resolution.\n"
+    "\n"
+    "  --window                    a resizable window instead of the full screen\n"
+    "  --speed X|max               X times the classic speed, 0.1 to 1000 (default 1:\n"
+    "                              the pace of a PC of the early 1990s); max draws\n"
+    "                              as fast as it can and shows each refresh\n"
     "  --headless                  no window: a virtual screen, scripted keys, a virtual clock\n"
     "  --keys POLL:KEY,...         (headless) enter KEY just before poll number POLL\n"
     "  --time HH:MM:SS.CC          (headless) the clock's start, default 12:00:00.00\n"
@@ -24,8 +30,8 @@ const char* const kUsage =
     "\n"
     "Key names: a-z 0-9 space enter tab backspace esc f1-f12 up down left right\n"
     "home end pgup pgdn ins del.\n"
-    "Exit status: 0 Escape or --max-polls, 1 a fault, 2 a bad command line, 4 an output\n"
-    "file could not be written.\n";
+    "Exit status: 0 Escape, a closed window or --max-polls, 1 a fault, 2 a bad command\n"
+    "line, 3 no display to open, 4 an output file could not be written, 128+N signal N.\n";
 
 namespace {
 
@@ -48,12 +54,26 @@ bool ParseTimeOfDay(std::string_view text, std::int32_t& hundredths) {
   return true;
 }
 
+// X in 0.1..1000, or "max" for no pacing.
+bool ParseSpeed(std::string_view text, std::optional<double>& speed) {
+  if (text == "max") {
+    speed.reset();
+    return true;
+  }
+  double value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
+  if (!(value >= kSlowestSpeed && value <= kFastestSpeed)) return false;
+  speed = value;
+  return true;
+}
+
 }  // namespace
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
   CommandLine line;
   std::set<std::string> seen;
-  bool hasKeys = false, hasTime = false, hasRate = false;
+  bool hasKeys = false, hasTime = false, hasRate = false, hasWindowOption = false;
   const auto fail = [&](const std::string& message) {
     error = message;
     return std::nullopt;
@@ -86,6 +106,16 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     } else if (option == "--headless") {
       if (!flag()) return std::nullopt;
       line.headless = true;
+    } else if (option == "--window") {
+      if (!flag()) return std::nullopt;
+      line.windowOptions.fullScreen = false;
+      hasWindowOption = true;
+    } else if (option == "--speed") {
+      const auto text = value();
+      if (!text || !ParseSpeed(*text, line.windowOptions.speed)) {
+        return fail("option --speed needs a number from 0.1 to 1000 or the word max");
+      }
+      hasWindowOption = true;
     } else if (option == "--report") {
       if (!flag()) return std::nullopt;
       line.report = true;
@@ -127,6 +157,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   if (!line.headless && (hasKeys || hasTime || hasRate || line.headlessOptions.maxPolls)) {
     return fail("options --keys, --time, --polls-per-hundredth and --max-polls need --headless");
   }
+  if (line.headless && hasWindowOption) return fail("options --window and --speed are for the window, not --headless");
   if (line.headless && !line.headlessOptions.maxPolls) {
     bool escapes = false;
     for (const ScriptedKey& key : line.headlessOptions.keys) escapes = escapes || key.key.character == 27;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
+#include "platform/sdl/window_options.h"
 
 namespace vgademo {
 
@@ -14,6 +15,7 @@ struct CommandLine {
   bool version = false;
   bool headless = false;
   HeadlessOptions headlessOptions;
+  WindowOptions windowOptions;
   std::optional<std::string> screenshotPath;
   bool report = false;
 };

@@ -1,0 +1,72 @@
+#pragma once
+// The window platform, on SDL2 (Debian libsdl2-dev), for X11 or Wayland: the
+// screen full screen on the desktop's resolution or in a resizable window,
+// sharp and at 4:3 with a black border; drawing paced like a PC of the early
+// 1990s (see pacer.h); the keyboard through the user's layout; the local
+// time of day in PC timer ticks; the fault screen. Needs a display.
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/sdl/key_translation.h"
+#include "platform/sdl/pacer.h"
+#include "platform/sdl/pc_clock.h"
+#include "platform/sdl/window_options.h"
+#include "services/platform.h"
+
+namespace vgademo {
+
+class SdlPlatform final : public Platform, private PaceHost {
+ public:
+  // The open window showing a black screen, or nullptr with a one-line
+  // reason when there is no display to open.
+  static std::unique_ptr<SdlPlatform> Open(const WindowOptions& options, std::string& error);
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  void AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) override;
+  void FillTypeAhead(TypeAhead& typeAhead) override;
+  void AfterPoll(std::uint64_t pollNumber) override;
+  std::int32_t TimeOfDayHundredths() override;
+  // The window opened on the cleared screen already: nothing is left to switch.
+  void EnterGraphicsMode() override {}
+  void ShowFault(const Screen& screen, std::string_view message) override;
+  void RestoreStartMode() override;
+
+  // 128 + the signal that ended the fault screen's wait, if one did.
+  std::optional<int> faultSignalStatus() const { return faultSignalStatus_; }
+
+ private:
+  explicit SdlPlatform(const WindowOptions& options);
+  bool OpenWindow(std::string& error);
+
+  Nanos Now() override;
+  void SleepUntil(Nanos deadline) override;
+  void Present() override;
+  void PumpEvents() override;
+
+  void Handle(const SDL_Event& event);
+  // The texture as it stands, in its place, with a black border.
+  void Draw();
+
+  WindowOptions options_;
+  bool started_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::optional<Pacer> pacer_;
+
+  const Screen* screen_ = nullptr;  // the services' screen, known from the first request
+  bool screenChanged_ = false;      // since the texture was last filled
+  bool redraw_ = true;              // the window needs the picture again
+
+  TypeAhead pending_;  // keys taken in since the last poll
+  KeyTranslator translator_{pending_};
+  LocalClock clock_;
+  std::optional<int> faultSignalStatus_;
+};
+
+}  // namespace vgademo

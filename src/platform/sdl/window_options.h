@@ -1,0 +1,18 @@
+#pragma once
+// How the window platform shows the program, as the command line chose.
+#include <optional>
+
+namespace vgademo {
+
+inline constexpr double kSlowestSpeed = 0.1;
+inline constexpr double kFastestSpeed = 1000;
+
+struct WindowOptions {
+  // The desktop's own resolution, or a resizable window.
+  bool fullScreen = true;
+  // A multiple of classic speed; nullopt draws unpaced and shows the screen
+  // at each refresh.
+  std::optional<double> speed = 1.0;
+};
+
+}  // namespace vgademo

@@ -1,0 +1,78 @@
+// The window's options on the command line, and how they sit with the
+// headless ones.
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
+
+namespace vgademo {
+namespace {
+
+std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string* error = nullptr) {
+  std::string message;
+  auto line = ParseCommandLine(args, message);
+  if (error) *error = message;
+  return line;
+}
+
+TEST(CommandLine, NoOptionFillsTheScreenAtClassicSpeed) {
+  const auto line = Parse({});
+  ASSERT_TRUE(line);
+  EXPECT_FALSE(line->headless);
+  EXPECT_TRUE(line->windowOptions.fullScreen);
+  EXPECT_EQ(line->windowOptions.speed, 1.0);
+}
+
+TEST(CommandLine, WindowAndSpeedChooseHowTheWindowRuns) {
+  struct Case {
+    std::vector<std::string> args;
+    bool fullScreen;
+    std::optional<double> speed;
+  };
+  const Case cases[] = {
+      {{"--window"}, false, 1.0},
+      {{"--speed", "2.5"}, true, 2.5},
+      {{"--speed=0.1"}, true, 0.1},
+      {{"--speed", "1000"}, true, 1000.0},
+      {{"--speed", "max"}, true, std::nullopt},
+      {{"--window", "--speed", "max", "--report", "--screenshot", "end.png"}, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto line = Parse(c.args, &error);
+    ASSERT_TRUE(line) << c.args[0] << ": " << error;
+    EXPECT_EQ(line->windowOptions.fullScreen, c.fullScreen) << c.args[0];
+    EXPECT_EQ(line->windowOptions.speed, c.speed) << c.args[0];
+  }
+}
+
+TEST(CommandLine, BadWindowOptionsAreRefusedWithTheirReason) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"--speed"}, "--speed needs a number from 0.1 to 1000"},
+      {{"--speed", "0.09"}, "--speed needs"},
+      {{"--speed", "1001"}, "--speed needs"},
+      {{"--speed", "0"}, "--speed needs"},
+      {{"--speed", "-1"}, "--speed needs"},
+      {{"--speed", "nan"}, "--speed needs"},
+      {{"--speed", "inf"}, "--speed needs"},
+      {{"--speed", "2x"}, "--speed needs"},
+      {{"--speed="}, "--speed needs"},
+      {{"--speed", "MAX"}, "--speed needs"},
+      {{"--window=yes"}, "--window takes no value"},
+      {{"--speed", "1", "--speed", "2"}, "given more than once"},
+      {{"--headless", "--window", "--max-polls", "5"}, "for the window, not --headless"},
+      {{"--headless", "--speed", "2", "--max-polls", "5"}, "for the window, not --headless"},
+      {{"--window", "--max-polls", "5"}, "need --headless"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, &error)) << c.args[0];
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.args[0] << ": " << error;
+  }
+}
+
+}  // namespace
+}  // namespace vgademo

@@ -1,0 +1,144 @@
+// The real window in a private X server: keys move through the effects,
+// Escape, a window close and signals end the run, the screen shows the
+// default palette sharply scaled, and without a display the program says so.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <set>
+#include <thread>
+
+#include "support/run_binary.h"
+#include "window/xvfb_session.h"
+
+namespace vgademo::testing {
+namespace {
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A run of the program in its own X server, its window up and focused.
+struct WindowRun {
+  VirtualDisplay display;
+  std::optional<RunningDemo> demo;
+  std::optional<unsigned long> window;
+
+  explicit WindowRun(const std::vector<std::string>& args) {
+    if (!display.error().empty()) return;
+    demo.emplace(args, EnvironmentFor(display.name()));
+    window = demo->WaitForWindow();
+  }
+  bool up() const { return window.has_value(); }
+  std::string why() const { return display.error().empty() ? "the window did not show" : display.error(); }
+};
+
+// The default palette as the window shows it: 6-bit levels widened.
+std::set<std::uint32_t> DefaultColours() {
+  constexpr std::array<std::array<int, 3>, 16> kLevels = {{{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                                            {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                                            {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                                            {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}}};
+  std::set<std::uint32_t> colours;
+  for (const auto& c : kLevels) {
+    const auto widen = [](int v) { return static_cast<std::uint32_t>((v * 255 + 31) / 63); };
+    colours.insert(widen(c[0]) << 16 | widen(c[1]) << 8 | widen(c[2]));
+  }
+  return colours;
+}
+
+TEST(WindowRun, KeysMoveOnAndEscapeEndsWithStatusZero) {
+  WindowRun run({"--window", "--speed", "max", "--report"});
+  ASSERT_TRUE(run.up()) << run.why();
+  // A letter, a function key, a cursor key, Shift alone (no key), Ctrl+C.
+  run.demo->Press({"a", "F1", "Left", "shift", "ctrl+c", "Escape"});
+  ASSERT_EQ(run.demo->Wait(), 0) << run.demo->err();
+  EXPECT_TRUE(Has(run.demo->out(), "\"end\": \"escape\"")) << run.demo->out();
+  EXPECT_EQ(ReportNumber(run.demo->out(), "effect"), 5);
+  EXPECT_EQ(ReportLastKey(run.demo->out()), std::vector<int>{27});
+  // The desktop is as it was: no window is left.
+  EXPECT_NE(RunTool({"xdotool", "search", "--name", "^vgademo$"}, EnvironmentFor(run.display.name())).status, 0);
+}
+
+TEST(WindowRun, HoldingAKeyRacesThroughTheEffects) {
+  WindowRun run({"--window", "--speed", "max", "--report"});
+  ASSERT_TRUE(run.up()) << run.why();
+  run.demo->Hold("space", 1500);  // past the auto-repeat delay
+  run.demo->Press({"Escape"});
+  ASSERT_EQ(run.demo->Wait(), 0) << run.demo->err();
+  EXPECT_GE(ReportNumber(run.demo->out(), "effect").value_or(0), 4) << run.demo->out();
+}
+
+TEST(WindowRun, TheScreenShowsTheDefaultPaletteSharplyAtTwiceTheSize) {
+  // The 1280x1024 screen takes the picture at twice its size, 1280x960, with a
+  // black border above and below; a window opens at that size.
+  const std::set<std::uint32_t> palette = DefaultColours();
+  constexpr int kScale = 2, kPictureHeight = 960;
+  for (const bool fullScreen : {true, false}) {
+    std::vector<std::string> args{"--speed", "max"};
+    if (!fullScreen) args.push_back("--window");
+    const int kTop = fullScreen ? 32 : 0;
+    WindowRun run(args);
+    ASSERT_TRUE(run.up()) << run.why();
+    // Effect 4 scatters specks of fifteen colours and clears only at its start.
+    run.demo->Press({"a", "a", "a"});
+    std::set<std::uint32_t> seen;
+    for (int shot = 0; shot < 40 && seen.size() < 16; ++shot) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      const auto image = Screenshot(run.display, *run.window);
+      ASSERT_TRUE(image) << "xwd gave no picture";
+      ASSERT_EQ(image->width, VirtualDisplay::kWidth);
+      ASSERT_EQ(image->height, fullScreen ? VirtualDisplay::kHeight : kPictureHeight);
+      seen.clear();
+      for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) {
+          const std::uint32_t colour = image->at(x, y);
+          ASSERT_TRUE(palette.count(colour)) << std::hex << colour << " at " << std::dec << x << "," << y;
+          if (y < kTop || y >= kTop + kPictureHeight) {
+            ASSERT_EQ(colour, 0u) << "border at " << x << "," << y;
+          } else {
+            // Each picture pixel is a whole 2x2 block: nearest-neighbour.
+            const int x0 = x - x % kScale, y0 = y - (y - kTop) % kScale;
+            ASSERT_EQ(colour, image->at(x0, y0)) << std::hex << colour << " at " << std::dec << x << "," << y;
+          }
+          seen.insert(colour);
+        }
+      }
+    }
+    EXPECT_EQ(seen.size(), 16u) << (fullScreen ? "full screen" : "window");
+    run.demo->Press({"Escape"});
+    EXPECT_EQ(run.demo->Wait(), 0) << run.demo->err();
+  }
+}
+
+TEST(WindowRun, ClosingTheWindowEndsWithStatusZero) {
+  WindowRun run({"--window", "--report"});
+  ASSERT_TRUE(run.up()) << run.why();
+  ASSERT_TRUE(CloseWindow(run.display, *run.window));
+  ASSERT_EQ(run.demo->Wait(), 0) << run.demo->err();
+  EXPECT_TRUE(Has(run.demo->out(), "\"end\": \"window-closed\"")) << run.demo->out();
+}
+
+TEST(WindowRun, SignalsEndTheRunWithTheirStatus) {
+  for (const int number : {SIGINT, SIGTERM}) {
+    WindowRun run({"--window", "--report"});  // paced: the signal mostly finds it asleep
+    ASSERT_TRUE(run.up()) << run.why();
+    run.demo->Signal(number);
+    EXPECT_EQ(run.demo->Wait(), 128 + number) << run.demo->err();
+    EXPECT_TRUE(Has(run.demo->out(), "\"end\": \"signal\"")) << run.demo->out();
+  }
+}
+
+TEST(WindowRun, WithoutADisplayItSaysWhatToDoAndExitsThree) {
+  // No display named at all, and one that does not answer.
+  for (const std::optional<std::string>& display : {std::optional<std::string>{}, std::optional<std::string>{":65000"}}) {
+    const ToolResult result = RunTool({VGADEMO_BINARY, "--report"}, EnvironmentFor(display));
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_TRUE(Has(result.err, "--headless")) << result.err;
+    EXPECT_TRUE(result.out.empty()) << result.out;
+  }
+}
+
+}  // namespace
+}  // namespace vgademo::testing

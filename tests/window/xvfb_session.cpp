@@ -1,0 +1,261 @@
+#include "window/xvfb_session.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace vgademo::testing {
+namespace {
+
+std::string TempPath(const char* tag) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = std::string(dir != nullptr ? dir : "/tmp") + "/vgademo_window_" + tag + "_XXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd >= 0) close(fd);
+  return path;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct CStrings {
+  std::vector<std::string> owned;
+  std::vector<char*> pointers;
+  explicit CStrings(std::vector<std::string> strings) : owned(std::move(strings)) {
+    for (std::string& s : owned) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+  }
+};
+
+// Starts a program with stdin from /dev/null and stdout, stderr to files
+// (or /dev/null); the search for it goes through PATH.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, const std::string& outPath,
+            const std::string& errPath, int extraFd = -1, int extraTarget = -1) {
+  CStrings args(argv), env(environment);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.empty() ? "/dev/null" : outPath.c_str(), O_WRONLY | O_TRUNC, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.empty() ? "/dev/null" : errPath.c_str(), O_WRONLY | O_TRUNC, 0);
+  if (extraFd >= 0) posix_spawn_file_actions_adddup2(&actions, extraFd, extraTarget);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, args.pointers[0], &actions, nullptr, args.pointers.data(), env.pointers.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int StatusOf(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus); }
+
+// The exit status, or -1 after stopping a child that outlived the timeout.
+int WaitFor(pid_t pid, int timeoutSeconds, rusage* usage = nullptr) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  int wstatus = 0;
+  while (wait4(pid, &wstatus, WNOHANG, usage) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      wait4(pid, &wstatus, 0, usage);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return StatusOf(wstatus);
+}
+
+std::uint32_t BigEndian(const unsigned char* bytes) {
+  return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+int ShiftOf(std::uint32_t mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+}  // namespace
+
+VirtualDisplay::VirtualDisplay() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    error_ = "no pipe";
+    return;
+  }
+  // Xvfb writes the display number it took to fd 3 once it accepts clients.
+  pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
+                "-br", "-nolisten", "tcp", "-noreset"},
+               EnvironmentFor(std::nullopt), "", "", fds[1], 3);
+  close(fds[1]);
+  if (pid_ < 0) {
+    close(fds[0]);
+    error_ = "Xvfb could not be started: install the Debian packages xvfb xdotool x11-apps";
+    return;
+  }
+  std::string number;
+  pollfd ready{fds[0], POLLIN, 0};
+  char c = 0;
+  while (poll(&ready, 1, 20'000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) {
+    error_ = "Xvfb gave no display number";
+    return;
+  }
+  name_ = ":" + number;
+}
+
+VirtualDisplay::~VirtualDisplay() {
+  if (pid_ < 0) return;
+  kill(pid_, SIGTERM);
+  if (WaitFor(pid_, 10) < 0) std::fprintf(stderr, "Xvfb had to be killed\n");
+}
+
+std::vector<std::string> EnvironmentFor(const std::optional<std::string>& display) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('='));
+    if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "SDL_VIDEODRIVER" || name == "XAUTHORITY" ||
+        name == "LSAN_OPTIONS") {
+      continue;
+    }
+    environment.push_back(text);
+  }
+  if (display) environment.push_back("DISPLAY=" + *display);
+  // A sanitized build reports what the display libraries keep at exit; their
+  // stacks are walked in full so the suppressions can name them.
+  environment.push_back(std::string("LSAN_OPTIONS=suppressions=") + VGADEMO_LSAN_SUPPRESSIONS +
+                        ":fast_unwind_on_malloc=0:print_suppressions=0");
+  return environment;
+}
+
+ToolResult RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int timeoutSeconds) {
+  const std::string outPath = TempPath("out"), errPath = TempPath("err");
+  ToolResult result{-1, "", ""};
+  const pid_t pid = Spawn(argv, environment, outPath, errPath);
+  if (pid >= 0) result.status = WaitFor(pid, timeoutSeconds);
+  result.out = ReadAll(outPath);
+  result.err = ReadAll(errPath);
+  std::remove(outPath.c_str());
+  std::remove(errPath.c_str());
+  return result;
+}
+
+RunningDemo::RunningDemo(const std::vector<std::string>& args, const std::vector<std::string>& environment)
+    : environment_(environment), outPath_(TempPath("out")), errPath_(TempPath("err")) {
+  std::vector<std::string> argv{VGADEMO_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  pid_ = Spawn(argv, environment_, outPath_, errPath_);
+}
+
+RunningDemo::~RunningDemo() {
+  if (pid_ >= 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  std::remove(outPath_.c_str());
+  std::remove(errPath_.c_str());
+}
+
+std::optional<unsigned long> RunningDemo::WaitForWindow() {
+  const ToolResult found = RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^vgademo$"}, environment_);
+  if (found.status != 0) return std::nullopt;
+  const unsigned long window = std::strtoul(found.out.c_str(), nullptr, 10);
+  if (window == 0 || RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window)}, environment_).status != 0) {
+    return std::nullopt;
+  }
+  return window;
+}
+
+void RunningDemo::Press(const std::vector<std::string>& keys) {
+  std::vector<std::string> argv{"xdotool", "key", "--delay", "30"};
+  argv.insert(argv.end(), keys.begin(), keys.end());
+  RunTool(argv, environment_);
+}
+
+void RunningDemo::Hold(const std::string& key, int millis) {
+  RunTool({"xdotool", "keydown", key, "sleep", std::to_string(millis / 1000.0), "keyup", key}, environment_);
+}
+
+void RunningDemo::Signal(int number) {
+  if (pid_ >= 0) kill(pid_, number);
+}
+
+int RunningDemo::Wait(int timeoutSeconds, rusage* usage) {
+  if (pid_ < 0) return -1;
+  const int status = WaitFor(pid_, timeoutSeconds, usage);
+  pid_ = -1;
+  out_ = ReadAll(outPath_);
+  err_ = ReadAll(errPath_);
+  return status;
+}
+
+std::optional<Image> Screenshot(const VirtualDisplay& display, unsigned long window) {
+  const ToolResult shot = RunTool({"xwd", "-id", std::to_string(window), "-silent"}, EnvironmentFor(display.name()));
+  const std::string& data = shot.out;
+  if (shot.status != 0 || data.size() < 100) return std::nullopt;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+  const auto field = [&](int index) { return BigEndian(bytes + 4 * index); };
+  const std::uint32_t headerSize = field(0), format = field(2), width = field(4), height = field(5);
+  const std::uint32_t byteOrder = field(7), bytesPerLine = field(12);
+  const std::uint32_t redMask = field(14), greenMask = field(15), blueMask = field(16), colours = field(19);
+  const std::size_t start = headerSize + 12 * static_cast<std::size_t>(colours);
+  // Depth 24 comes as 3 or 4 bytes a pixel, whatever bits_per_pixel says.
+  const std::uint32_t stride = width == 0 ? 0 : bytesPerLine / width;
+  if (format != 2 || (stride != 3 && stride != 4) ||
+      data.size() < start + static_cast<std::size_t>(bytesPerLine) * height) {
+    return std::nullopt;
+  }
+  Image image;
+  image.width = static_cast<int>(width);
+  image.height = static_cast<int>(height);
+  image.pixels.resize(static_cast<std::size_t>(width) * height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const unsigned char* p = bytes + start + static_cast<std::size_t>(y) * bytesPerLine + stride * x;
+      std::uint32_t value = 0;
+      for (std::uint32_t i = 0; i < stride; ++i) {
+        value |= std::uint32_t{p[i]} << (8 * (byteOrder == 0 ? i : stride - 1 - i));
+      }
+      const std::uint32_t r = (value & redMask) >> ShiftOf(redMask), g = (value & greenMask) >> ShiftOf(greenMask),
+                          b = (value & blueMask) >> ShiftOf(blueMask);
+      image.pixels[static_cast<std::size_t>(y) * width + x] = r << 16 | g << 8 | b;
+    }
+  }
+  return image;
+}
+
+bool CloseWindow(const VirtualDisplay& display, unsigned long window) {
+  Display* x = XOpenDisplay(display.name().c_str());
+  if (x == nullptr) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const Status sent = XSendEvent(x, window, False, NoEventMask, &event);
+  XCloseDisplay(x);
+  return sent != 0;
+}
+
+}  // namespace vgademo::testing

@@ -1,0 +1,92 @@
+#pragma once
+// Drives the real window: a private X server (Xvfb), the program running in
+// it, keys sent by xdotool, screenshots by xwd and a window close as a window
+// manager sends it.
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vgademo::testing {
+
+// Xvfb on a display number it chooses itself, so tests can run side by side;
+// 1280x1024 at 24 bits, black root window.
+class VirtualDisplay {
+ public:
+  static constexpr int kWidth = 1280;
+  static constexpr int kHeight = 1024;
+
+  VirtualDisplay();
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  // Empty when the server started; else what went wrong.
+  const std::string& error() const { return error_; }
+  const std::string& name() const { return name_; }  // ":N"
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+  std::string error_;
+};
+
+// This process's environment without any display, then with DISPLAY=display
+// when one is given.
+std::vector<std::string> EnvironmentFor(const std::optional<std::string>& display);
+
+struct ToolResult {
+  int status;  // exit status, 128 + signal, or -1 when it had to be stopped
+  std::string out;
+  std::string err;
+};
+
+// Runs a program to its end, stopping it after the timeout.
+ToolResult RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                   int timeoutSeconds = 20);
+
+// The vgademo binary running on a display.
+class RunningDemo {
+ public:
+  RunningDemo(const std::vector<std::string>& args, const std::vector<std::string>& environment);
+  ~RunningDemo();
+  RunningDemo(const RunningDemo&) = delete;
+  RunningDemo& operator=(const RunningDemo&) = delete;
+
+  // Waits until the window is shown and has the keyboard; its X id, or
+  // nullopt when none showed.
+  std::optional<unsigned long> WaitForWindow();
+  // Key names as xdotool knows them, pressed one after another.
+  void Press(const std::vector<std::string>& keys);
+  void Hold(const std::string& key, int millis);
+  void Signal(int number);
+  // The exit status (128 + signal), or -1 when it did not end in time and
+  // was stopped; then out(), err() and the CPU time it used in usage.
+  int Wait(int timeoutSeconds = 20, rusage* usage = nullptr);
+  const std::string& out() const { return out_; }
+  const std::string& err() const { return err_; }
+
+ private:
+  std::vector<std::string> environment_;
+  pid_t pid_ = -1;
+  std::string outPath_, errPath_, out_, err_;
+};
+
+// A window's contents as 0xRRGGBB pixels.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// The window as it shows, read through xwd; nullopt when xwd failed. (Xvfb
+// leaves a window of SDL's DirectColor visual black in a shot of the root.)
+std::optional<Image> Screenshot(const VirtualDisplay& display, unsigned long window);
+
+// Asks the window to close, as a window manager's close button does.
+bool CloseWindow(const VirtualDisplay& display, unsigned long window);
+
+}  // namespace vgademo::testing

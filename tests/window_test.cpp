@@ -1,0 +1,316 @@
+// The window platform's pieces that need no display: pacing on a simulated
+// clock, key translation, the PC clock, the picture and the font.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "platform/sdl/font_8x16.h"
+#include "platform/sdl/key_translation.h"
+#include "platform/sdl/pacer.h"
+#include "platform/sdl/pc_clock.h"
+#include "platform/sdl/picture.h"
+#include "services/numbers.h"
+
+namespace vgademo {
+namespace {
+
+constexpr Nanos kMilli = 1'000'000;
+constexpr Nanos kFrame = 16'666'666;  // 60 Hz
+
+// A window on a simulated clock: sleeping and presenting move the clock, and
+// a present with vsync waits for the next refresh.
+struct SimulatedHost : PaceHost {
+  Nanos clock = 0;
+  std::optional<Nanos> refreshPhase;  // vsync: refreshes at phase + k * kFrame
+  std::vector<Nanos> presents;
+  Nanos waitedInPresents = 0;
+  int sleeps = 0;
+  int pumps = 0;
+
+  Nanos Now() override { return clock; }
+  void SleepUntil(Nanos deadline) override {
+    ++sleeps;
+    clock = std::max(clock, deadline);
+  }
+  void Present() override {
+    presents.push_back(clock);
+    if (refreshPhase) {
+      const Nanos next = *refreshPhase + ((clock - *refreshPhase) / kFrame + 1) * kFrame;
+      waitedInPresents += next - clock;
+      clock = next;
+    }
+  }
+  void PumpEvents() override { ++pumps; }
+};
+
+// Draws `lines` lines of `pixels` each, the program itself taking `core`
+// of real time per line.
+void DrawLines(Pacer& pacer, SimulatedHost& host, int lines, std::uint32_t pixels, Nanos core) {
+  for (int i = 0; i < lines; ++i) {
+    host.clock += core;
+    if (pacer.Charge(Request::Line, pixels)) pacer.Check(host);
+  }
+}
+
+// One 450-pixel line at classic speed: 150 us + 450 * 10 us.
+constexpr double kLineNanos = 4'650'000;
+
+TEST(WindowPacer, AFastProgramTakesItsModelledTimeAtEverySpeed) {
+  for (const double speed : {0.1, 0.5, 1.0, 2.0, 10.0}) {
+    SimulatedHost host;
+    Pacer pacer(speed, kFrame, false, 0);
+    const int lines = 2000;
+    DrawLines(pacer, host, lines, 450, 1000);
+    const double modelled = lines * kLineNanos / speed;
+    EXPECT_NEAR(static_cast<double>(host.clock), modelled, static_cast<double>(kFrame)) << speed;
+    // It sleeps once a frame, never once a request, and shows every frame.
+    const double frames = modelled / kFrame;
+    EXPECT_NEAR(host.presents.size(), frames, 2) << speed;
+    EXPECT_LE(host.sleeps, static_cast<int>(host.presents.size()) + 1) << speed;
+    for (std::size_t i = 1; i < host.presents.size(); ++i) {
+      ASSERT_EQ(host.presents[i] - host.presents[i - 1], kFrame) << speed << " frame " << i;
+    }
+  }
+}
+
+TEST(WindowPacer, UnpacedOrSlowDrawingNeverSleepsAndShowsEachRefresh) {
+  struct Case {
+    std::optional<double> speed;
+    Nanos core;  // per line
+  };
+  // Unpaced; and paced, a program slower than its model (4.65 us a line at
+  // 1000 times classic speed).
+  for (const Case& c : {Case{std::nullopt, 2000}, Case{1000.0, 10'000}}) {
+    SimulatedHost host;
+    Pacer pacer(c.speed, kFrame, false, 0);
+    DrawLines(pacer, host, static_cast<int>(2'000 * kMilli / c.core), 450, c.core);
+    EXPECT_EQ(host.sleeps, 0);
+    EXPECT_NEAR(host.presents.size(), 120, 2);  // two seconds at 60 Hz
+    // Events are taken in every millisecond or so, not at every request.
+    EXPECT_GE(host.pumps, 600);
+    EXPECT_LE(host.pumps, 2000);
+  }
+}
+
+TEST(WindowPacer, AfterAStallTheDrawingGoesOnAtItsPace) {
+  SimulatedHost host;
+  Pacer pacer(1.0, kFrame, false, 0);
+  DrawLines(pacer, host, 100, 450, 1000);
+  host.clock += 2'000 * kMilli;  // the process was stopped
+  const Nanos resumed = host.clock;
+  DrawLines(pacer, host, 100, 450, 1000);
+  // All but the forgiven lag is waited for again; nothing races.
+  EXPECT_GE(host.clock - resumed, static_cast<Nanos>(100 * kLineNanos) - Pacer::kMaxLag - kFrame);
+}
+
+TEST(WindowPacer, ARequestLongerThanAFrameIsWaitedOutFrameByFrame) {
+  SimulatedHost host;
+  Pacer pacer(0.1, kFrame, false, 0);
+  host.clock += 1000;
+  if (pacer.Charge(Request::ClearScreen, kScreenWidth * kScreenHeight)) pacer.Check(host);
+  const double modelled = (200 + 0.25 * kScreenWidth * kScreenHeight) * 1000 / 0.1;  // 770 ms
+  EXPECT_NEAR(static_cast<double>(host.clock), modelled, static_cast<double>(kFrame));
+  EXPECT_NEAR(host.presents.size(), modelled / kFrame, 1);
+}
+
+TEST(WindowPacer, PresentsThatWaitForTheRefreshAreAimedJustBeforeIt) {
+  // The refreshes fall 7 ms into each of the pacer's frames. Presenting on its
+  // own grid would wait 7 ms of every 16.7; aimed before the refresh, a
+  // present waits about the margin.
+  SimulatedHost host;
+  host.refreshPhase = 7 * kMilli;
+  Pacer pacer(std::nullopt, kFrame, true, 0);
+  DrawLines(pacer, host, 500'000, 450, 2000);
+  const double waitedShare = static_cast<double>(host.waitedInPresents) / static_cast<double>(host.clock);
+  EXPECT_LT(waitedShare, 0.15);
+  EXPECT_NEAR(host.presents.size(), host.clock / kFrame, 2);
+}
+
+// A key event as SDL delivers it, and the text the layout typed for it.
+struct KeyCase {
+  const char* name;
+  SDL_Scancode scancode;
+  SDL_Keycode sym;
+  Uint16 mod;
+  const char* text;  // nullptr: no text event follows
+  std::vector<KeyEntry> entered;
+};
+
+TEST(WindowKeys, EventsBecomePcKeys) {
+  const auto chr = [](int c) { return KeyEntry{static_cast<std::uint8_t>(c), 0}; };
+  const auto ext = [](int scan) { return KeyEntry{0, static_cast<std::uint8_t>(scan)}; };
+  const KeyCase cases[] = {
+      {"letter", SDL_SCANCODE_A, SDLK_a, KMOD_NONE, "a", {chr('a')}},
+      {"shifted", SDL_SCANCODE_1, SDLK_1, KMOD_LSHIFT, "!", {chr('!')}},
+      {"layout letter", SDL_SCANCODE_Q, SDLK_a, KMOD_NONE, "a", {chr('a')}},
+      {"ctrl letter", SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL, nullptr, {chr(1)}},
+      {"ctrl layout letter", SDL_SCANCODE_Q, SDLK_a, KMOD_RCTRL, nullptr, {chr(1)}},
+      {"ctrl digit types nothing", SDL_SCANCODE_1, SDLK_1, KMOD_LCTRL, "1", {}},
+      {"ctrl 2", SDL_SCANCODE_2, SDLK_2, KMOD_LCTRL, nullptr, {ext(3)}},
+      {"ctrl bracket", SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET, KMOD_LCTRL, nullptr, {chr(27)}},
+      {"enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, nullptr, {chr(13)}},
+      {"keypad enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NUM, nullptr, {chr(13)}},
+      {"backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, nullptr, {chr(8)}},
+      {"tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_NONE, nullptr, {chr(9)}},
+      {"shift tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT, nullptr, {ext(15)}},
+      {"escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, nullptr, {chr(27)}},
+      {"f1", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, nullptr, {ext(59)}},
+      {"f12", SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, nullptr, {ext(134)}},
+      {"shifted f1 keeps its code", SDL_SCANCODE_F1, SDLK_F1, KMOD_LSHIFT, nullptr, {ext(59)}},
+      {"up", SDL_SCANCODE_UP, SDLK_UP, KMOD_NONE, nullptr, {ext(72)}},
+      {"delete", SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_NONE, nullptr, {ext(83)}},
+      {"page down", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, KMOD_NONE, nullptr, {ext(81)}},
+      {"keypad home", SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NONE, nullptr, {ext(71)}},
+      {"keypad digit", SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM, "7", {chr('7')}},
+      {"keypad centre", SDL_SCANCODE_KP_5, SDLK_KP_5, KMOD_NONE, nullptr, {}},
+      {"alt letter", SDL_SCANCODE_X, SDLK_x, KMOD_LALT, "x", {ext(45)}},
+      {"altgr types", SDL_SCANCODE_Q, SDLK_q, KMOD_RALT, "@", {chr('@')}},
+      {"accented", SDL_SCANCODE_2, SDLK_2, KMOD_NONE, "\xC3\xA9", {chr(130)}},
+      {"no pc character", SDL_SCANCODE_E, SDLK_e, KMOD_RALT, "\xE2\x82\xAC", {}},
+      {"shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, nullptr, {}},
+      {"caps lock", SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, KMOD_NONE, nullptr, {}},
+      {"dead key", SDL_SCANCODE_LEFTBRACKET, SDLK_CARET, KMOD_NONE, nullptr, {}},
+      {"print screen", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_NONE, nullptr, {}},
+  };
+  for (const KeyCase& c : cases) {
+    TypeAhead keys;
+    KeyTranslator translator(keys);
+    translator.KeyDown(SDL_Keysym{c.scancode, c.sym, c.mod, 0});
+    if (c.text) translator.Text(c.text);
+    std::vector<KeyEntry> entered;
+    while (const auto key = keys.Pop()) entered.push_back(*key);
+    EXPECT_EQ(entered, c.entered) << c.name;
+  }
+}
+
+TEST(WindowKeys, TextCountsOnlyAfterThePrintableKeyItFollows) {
+  TypeAhead keys;
+  KeyTranslator translator(keys);
+  // A dead key types nothing; the next key types the composed character.
+  translator.KeyDown(SDL_Keysym{SDL_SCANCODE_LEFTBRACKET, SDLK_CARET, KMOD_NONE, 0});
+  translator.KeyDown(SDL_Keysym{SDL_SCANCODE_E, SDLK_e, KMOD_NONE, 0});
+  translator.Text("\xC3\xAA");  // e with circumflex: 136 in the PC's set
+  // F1's key event enters it; text after it is not a second key.
+  translator.KeyDown(SDL_Keysym{SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, 0});
+  translator.Text("x");
+  EXPECT_EQ(keys.Pop(), (KeyEntry{136, 0}));
+  EXPECT_EQ(keys.Pop(), (KeyEntry{0, 59}));
+  EXPECT_EQ(keys.Pop(), std::nullopt);
+}
+
+TEST(WindowKeys, AFullBufferDropsLaterKeysAndKeepsTheOrder) {
+  TypeAhead keys;
+  KeyTranslator translator(keys);
+  for (char c = 'a'; c < 'a' + 20; ++c) {
+    translator.KeyDown(SDL_Keysym{SDL_SCANCODE_A, SDLK_a, KMOD_NONE, 0});
+    translator.Text(std::string(1, c));
+  }
+  ASSERT_EQ(keys.size(), TypeAhead::kCapacity);
+  for (char c = 'a'; c < 'a' + 15; ++c) EXPECT_EQ(keys.Pop(), (KeyEntry{static_cast<std::uint8_t>(c), 0}));
+}
+
+TEST(WindowClock, HundredthsFollowTheTimerTick) {
+  struct Case {
+    std::int64_t micros;
+    std::int32_t hundredths;
+  };
+  // A tick is 54925.49 us; the hundredths are those of the tick's start.
+  for (const Case& c : {Case{0, 0}, Case{54'925, 0}, Case{54'926, 5}, Case{1'000'000, 98},
+                        Case{3'600'000'000, 359'998}, Case{43'200'000'000, 4'319'999},
+                        Case{kMicrosPerDay - 10'000, 8'639'994}, Case{kMicrosPerDay - 1, 8'639'999}}) {
+    EXPECT_EQ(TickHundredths(c.micros), c.hundredths) << c.micros;
+  }
+}
+
+TEST(WindowClock, ReadsWithinATickAgreeAndTicksNeverGoBack) {
+  std::int32_t previous = 0;
+  int changes = 0;
+  for (std::int64_t micros = 0; micros < 10'000'000; micros += 1'000) {
+    const std::int32_t now = TickHundredths(micros);
+    ASSERT_GE(now, previous);
+    if (now != previous) ++changes;
+    previous = now;
+  }
+  EXPECT_EQ(changes, 182);  // ten seconds of 18.2 ticks
+}
+
+TEST(WindowPicture, SixBitLevelsWidenRounded) {
+  for (int level = 0; level < 64; ++level) {
+    EXPECT_EQ(WidenLevel(static_cast<std::uint8_t>(level)), std::lround(level * 255.0 / 63)) << level;
+  }
+  EXPECT_EQ(WidenLevel(42), 170);
+  EXPECT_EQ(WidenLevel(63), 255);
+}
+
+TEST(WindowPicture, APaletteChangeRecoloursEveryPixelOfItsAttribute) {
+  Screen screen;
+  for (std::size_t i = 0; i < screen.pixels.size(); ++i) screen.pixels[i] = static_cast<std::uint8_t>(i % 7 == 0 ? 5 : i % 16);
+  std::vector<std::uint32_t> before(screen.pixels.size()), after(screen.pixels.size());
+  ConvertScreen(screen, before.data(), kScreenWidth);
+  screen.palette[5] = {63, 0, 0};
+  ConvertScreen(screen, after.data(), kScreenWidth);
+  for (std::size_t i = 0; i < screen.pixels.size(); ++i) {
+    const std::uint32_t expected = screen.pixels[i] == 5 ? 0xFFFF0000u : before[i];
+    ASSERT_EQ(after[i], expected) << i;
+  }
+  EXPECT_EQ(before[1], 0xFF0000AAu);  // attribute 1, default blue
+}
+
+TEST(WindowPicture, ThePictureFitsAt4By3WithABorder) {
+  struct Case {
+    int width, height;
+    PictureRect place;
+  };
+  const Case cases[] = {
+      {640, 480, {0, 0, 640, 480}},         {1280, 1024, {0, 32, 1280, 960}},   {1920, 1080, {320, 60, 1280, 960}},
+      {2560, 1440, {320, 0, 1920, 1440}},   {2560, 1920, {0, 0, 2560, 1920}},   {1279, 959, {319, 239, 640, 480}},
+      {600, 400, {33, 0, 533, 400}},        {320, 480, {0, 120, 320, 240}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitPicture(c.width, c.height), c.place) << c.width << "x" << c.height;
+  EXPECT_EQ(WholeScale(1920, 1040), 2);
+  EXPECT_EQ(WholeScale(3840, 2160), 4);
+  EXPECT_EQ(WholeScale(800, 400), 1);
+}
+
+TEST(WindowPicture, FaultTextSitsOnTheGridFromTheTopRow) {
+  const std::string message(85, 'O');  // longer than a row: it goes on in the next
+  const auto rows = GridLines({message, kReturnPrompt});
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1], "OOOOO");
+  EXPECT_EQ(rows[2], kReturnPrompt);
+
+  constexpr std::uint32_t kPicture = 0xFF123456u;
+  std::vector<std::uint32_t> argb(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, kPicture);
+  DrawTextRows(rows, argb.data(), kScreenWidth);
+  const auto at = [&](int x, int y) { return argb[static_cast<std::size_t>(y) * kScreenWidth + x]; };
+  // Row 2, column 0 holds 'H' in white on black.
+  const Glyph8x16& h = Glyph('H');
+  for (int line = 0; line < kCellHeight; ++line) {
+    for (int bit = 0; bit < kCellWidth; ++bit) {
+      ASSERT_EQ(at(bit, 2 * kCellHeight + line), (h[line] & (0x80 >> bit)) ? 0xFFFFFFFFu : 0xFF000000u);
+    }
+  }
+  // Beyond the text the picture shows through.
+  EXPECT_EQ(at(5 * kCellWidth, kCellHeight), kPicture);  // after "OOOOO"
+  EXPECT_EQ(at(0, 3 * kCellHeight), kPicture);            // below the prompt
+}
+
+TEST(WindowFont, EveryPrintableGlyphIsDrawnDistinctAndClearOfItsNeighbours) {
+  std::set<Glyph8x16> seen;
+  for (int c = kFirstGlyph; c < kFirstGlyph + kGlyphCount; ++c) {
+    const Glyph8x16& glyph = Glyph(static_cast<char>(c));
+    const bool blank = std::all_of(glyph.begin(), glyph.end(), [](std::uint8_t row) { return row == 0; });
+    EXPECT_EQ(blank, c == ' ') << static_cast<char>(c);
+    EXPECT_TRUE(seen.insert(glyph).second) << static_cast<char>(c) << " repeats another glyph";
+    for (int line = 0; line < kCellHeight; ++line) EXPECT_EQ(glyph[line] & 1, 0) << static_cast<char>(c);
+    EXPECT_EQ(glyph[0] | glyph[1] | glyph[15], 0) << static_cast<char>(c);
+  }
+  EXPECT_EQ(&Glyph('\x7f'), &Glyph('?'));
+  EXPECT_EQ(&Glyph('\n'), &Glyph('?'));
+}
+
+}  // namespace
+}  // namespace vgademo

@@ -37,8 +37,10 @@ namespace {
 
 template <typename T>
 bool ParseWhole(std::string_view text, T& value) {
+  // Digits only: from_chars would take a minus sign for signed fields.
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
+  return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
 // HH:MM:SS.CC, two digits each, as hundredths since midnight.
@@ -162,6 +164,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     bool escapes = false;
     for (const ScriptedKey& key : line.headlessOptions.keys) escapes = escapes || key.key.character == 27;
     if (!escapes) return fail("a headless run needs an end: give --max-polls N or an esc in --keys");
+    if (!ScriptDeliversEscape(line.headlessOptions.keys)) {
+      return fail("a headless run needs an end: every esc in --keys finds the 15-key type-ahead buffer full and is "
+                  "dropped; give --max-polls N or an esc at a later poll");
+    }
   }
   return line;
 }

@@ -4,12 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}" clang-14 libclang-rt-14-dev libgtest-dev libbenchmark-dev \
+ensure_packages "${BUILD_PACKAGES[@]}" clang-14 libclang-rt-14-dev libgtest-dev libbenchmark-dev libpixman-1-dev \
   xvfb xauth xdotool x11-apps imagemagick
 jobs=$(nproc)
 
 echo "== g++: build and test"
-cmake -S . -B build/gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null
+cmake -S . -B build/gcc -DCMAKE_CXX_COMPILER=g++ -DVGADEMO_BENCH=ON >/dev/null
 cmake --build build/gcc -j "$jobs"
 ctest --test-dir build/gcc --output-on-failure -j "$jobs"
 

@@ -14,7 +14,23 @@ cmake --build build/gcc -j "$jobs"
 ctest --test-dir build/gcc --output-on-failure -j "$jobs"
 
 echo "== clang with AddressSanitizer and UndefinedBehaviorSanitizer: build and test"
-cmake -S . -B build/sanitize -DCMAKE_CXX_COMPILER=clang++-14 -DVGADEMO_SANITIZE=ON >/dev/null
+cmake -S . -B build/sanitize -DCMAKE_CXX_COMPILER=clang++-14 -DVGADEMO_SANITIZE=ON -DVGADEMO_FUZZ=ON >/dev/null
 cmake --build build/sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+echo "== fuzzing: each target for ${FUZZ_SECONDS:=30} s from the committed corpus"
+for target in key_script command_line drawing; do
+  found=$(mktemp -d)
+  log=$(mktemp)
+  status=0
+  build/sanitize/fuzz/vgademo_fuzz_$target -max_total_time="$FUZZ_SECONDS" -max_len=512 -timeout=10 \
+    -print_final_stats=1 "$found" fuzz/corpus/$target >"$log" 2>&1 || status=$?
+  grep -E '^stat::number_of_executed_units' "$log" | sed "s/^/$target: /" || true
+  if [ "$status" -ne 0 ]; then
+    tail -n 60 "$log" >&2
+    echo "fuzz target $target failed (status $status)" >&2
+    exit 1
+  fi
+  rm -rf "$found" "$log"
+done

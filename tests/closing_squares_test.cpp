@@ -13,30 +13,11 @@ namespace {
 
 // A pass's numbers follow from the clock and the generator's low byte, which
 // the reseed keeps. Each seed below was picked for the numbers noted with it.
-struct Seed {
-  std::int32_t hundredths;
-  std::uint32_t lowByte;
-};
 
 // cornerA 1, cornerB 640, colour 12, step 2, tally 20.
-constexpr Seed kWholeDiagonal{4341941, 50};
+constexpr ClockSeed kWholeDiagonal{4341941, 50};
 
-void Prepare(TestRun& run, Seed seed) {
-  run.platform.hundredths = seed.hundredths;
-  run.services.generator().set_state(seed.lowByte);
-}
 
-// The generator state once the clock reseed and the 5 draws of each pass have
-// been made this many times.
-std::uint32_t StateAfterPasses(Seed seed, int passes) {
-  TestRun sim;
-  Prepare(sim, seed);
-  for (int pass = 0; pass < passes; ++pass) {
-    sim.services.Randomize(sim.services.Timer());
-    for (int draw = 0; draw < 5; ++draw) sim.services.Rnd();
-  }
-  return sim.services.generator().state();
-}
 
 TEST(ClosingSquares, PassDrawsConcentricSquaresThatCloseAndOpen) {
   // All squares of a pass share the centre (a + b) / 2 on the diagonal; the
@@ -44,7 +25,7 @@ TEST(ClosingSquares, PassDrawsConcentricSquaresThatCloseAndOpen) {
   // lands there, and grows again.
   struct Case {
     const char* what;
-    Seed seed;
+    ClockSeed seed;
     double cornerA;
     double cornerB;
     double step;
@@ -67,7 +48,7 @@ TEST(ClosingSquares, PassDrawsConcentricSquaresThatCloseAndOpen) {
     run.platform.maxPolls = c.squares + 1;
     EXPECT_FALSE(run.RunEffect(RunClosingSquares));
     EXPECT_EQ(run.platform.Count(Request::Box), static_cast<std::size_t>(c.squares));
-    EXPECT_NE(run.services.generator().state(), StateAfterPasses(c.seed, 1));  // the last poll was a new pass's
+    EXPECT_NE(run.services.generator().state(), StateAfterCycles(c.seed, 5, 1));  // the last poll was a new pass's
 
     TestRun expected;
     expected.services.SetScreenMode();
@@ -97,7 +78,7 @@ TEST(ClosingSquares, SinglePixelSquareAtTheMeetingPoint) {
 TEST(ClosingSquares, PassThatFailsAtOnceNeitherDrawsNorPolls) {
   struct Case {
     const char* what;
-    Seed seed;
+    ClockSeed seed;
   } const cases[] = {
       {"cornerA 640", {4320003, 214}},
       {"cornerB 1", {4320016, 12}},
@@ -110,7 +91,7 @@ TEST(ClosingSquares, PassThatFailsAtOnceNeitherDrawsNorPolls) {
     EXPECT_FALSE(run.RunEffect(RunClosingSquares));
     EXPECT_EQ(run.platform.Count(Request::Box), 0u);
     // The one poll is the second pass's, which follows at once.
-    EXPECT_EQ(run.services.generator().state(), StateAfterPasses(c.seed, 2));
+    EXPECT_EQ(run.services.generator().state(), StateAfterCycles(c.seed, 5, 2));
   }
 }
 

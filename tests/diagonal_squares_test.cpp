@@ -13,27 +13,8 @@ namespace {
 
 // A cycle's numbers follow from the clock and the generator's low byte, which
 // the reseed keeps. Each seed below was picked for the numbers noted with it.
-struct Seed {
-  std::int32_t hundredths;
-  std::uint32_t lowByte;
-};
 
-void Prepare(TestRun& run, Seed seed) {
-  run.platform.hundredths = seed.hundredths;
-  run.services.generator().set_state(seed.lowByte);
-}
 
-// The generator state once the clock reseed and the 6 draws of each cycle
-// have been made this many times.
-std::uint32_t StateAfterCycles(Seed seed, int cycles) {
-  TestRun sim;
-  Prepare(sim, seed);
-  for (int cycle = 0; cycle < cycles; ++cycle) {
-    sim.services.Randomize(sim.services.Timer());
-    for (int draw = 0; draw < 6; ++draw) sim.services.Rnd();
-  }
-  return sim.services.generator().state();
-}
 
 // The condition a cycle must meet before its first pass; equal for all modes,
 // since |a - b| = |b - a|.
@@ -46,7 +27,7 @@ TEST(DiagonalSquares, CycleDrawsSquaresFromTheFixedCornerUntilTheBound) {
   // diagonal, s moving by a constant amount per square.
   struct Case {
     const char* what;
-    Seed seed;
+    ClockSeed seed;
     int colour;
     int fixedCorner;
     int firstSum;
@@ -75,7 +56,7 @@ TEST(DiagonalSquares, CycleDrawsSquaresFromTheFixedCornerUntilTheBound) {
     run.platform.maxPolls = c.squares + 1;
     EXPECT_FALSE(run.RunEffect(RunDiagonalSquares));
     EXPECT_EQ(run.platform.Count(Request::Box), static_cast<std::size_t>(c.squares));
-    EXPECT_NE(run.services.generator().state(), StateAfterCycles(c.seed, 1));  // the last poll was a new cycle's
+    EXPECT_NE(run.services.generator().state(), StateAfterCycles(c.seed, 6, 1));  // the last poll was a new cycle's
 
     TestRun expected;
     expected.services.SetScreenMode();
@@ -92,7 +73,7 @@ TEST(DiagonalSquares, CycleDrawsSquaresFromTheFixedCornerUntilTheBound) {
 TEST(DiagonalSquares, CycleThatFailsAtOnceNeitherDrawsNorPolls) {
   struct Case {
     const char* what;
-    Seed seed;
+    ClockSeed seed;
     float squareA;
   } const cases[] = {
       {"squareA equals squareB (22)", {4320000, 249}, 22},

@@ -6,19 +6,12 @@
 
 #include "services/generator.h"
 #include "services/numbers.h"
+#include "support/test_platform.h"
 
 namespace vgademo {
 namespace {
 
-Fault FaultOf(auto&& call) {
-  try {
-    call();
-  } catch (const FaultRaised& raised) {
-    return raised.fault;
-  }
-  ADD_FAILURE() << "no fault raised";
-  return Fault::IllegalFunctionCall;
-}
+using testing::FaultOf;
 
 TEST(Generator, FirstDrawsFromTheInitialState) {
   Generator generator;

@@ -15,31 +15,12 @@ namespace {
 
 // A cycle's numbers follow from the clock and the generator's low byte, which
 // the reseed keeps. Each seed below was picked for the numbers noted with it.
-struct Seed {
-  std::int32_t hundredths;
-  std::uint32_t lowByte;
-};
 
 // First centre (320, 240), radius 1, colour 7; second centre (496, 441),
 // radius 1, colour 2.
-constexpr Seed kCentred{4339863, 184};
+constexpr ClockSeed kCentred{4339863, 184};
 
-void Prepare(TestRun& run, Seed seed) {
-  run.platform.hundredths = seed.hundredths;
-  run.services.generator().set_state(seed.lowByte);
-}
 
-// The generator state once the clock reseed and the 8 draws of each cycle
-// have been made this many times.
-std::uint32_t StateAfterCycles(Seed seed, int cycles) {
-  TestRun sim;
-  Prepare(sim, seed);
-  for (int cycle = 0; cycle < cycles; ++cycle) {
-    sim.services.Randomize(sim.services.Timer());
-    for (int draw = 0; draw < 8; ++draw) sim.services.Rnd();
-  }
-  return sim.services.generator().state();
-}
 
 // 11r fits a double exactly, and its quotient by 10 never lies close enough
 // to a midpoint between singles for the second rounding to matter: this is
@@ -149,7 +130,7 @@ TEST(RingRipples, BlackRingCutsTheSecondRingOfItsPass) {
 TEST(RingRipples, BoundsTestStopsTheFirstRingsAtTheirFractionalRadius) {
   struct Case {
     const char* what;
-    Seed seed;
+    ClockSeed seed;
     std::vector<float> radii;
   } const cases[] = {
       // Radius 5, then 5.5: x + r = 639.5 still draws; 6.05 reaches past 640.
@@ -174,7 +155,7 @@ TEST(RingRipples, BoundsTestStopsTheFirstRingsAtTheirFractionalRadius) {
     // the first ring fails, and then the only poll is the next cycle's.
     EXPECT_EQ(run.platform.Count(Request::Circle), 3 * rings);
     if (rings == 0) {
-      EXPECT_EQ(run.services.generator().state(), StateAfterCycles(c.seed, 2));
+      EXPECT_EQ(run.services.generator().state(), StateAfterCycles(c.seed, 8, 2));
     }
   }
 }

@@ -12,6 +12,7 @@ namespace {
 
 using testing::Char;
 using testing::Extended;
+using testing::FaultOf;
 using testing::TestPlatform;
 
 class ServicesTest : public ::testing::Test {
@@ -23,15 +24,6 @@ class ServicesTest : public ::testing::Test {
     int count = 0;
     for (const std::uint8_t p : s.screen().pixels) count += p != 0;
     return count;
-  }
-  Fault FaultOf(auto&& call) {
-    try {
-      call();
-    } catch (const FaultRaised& raised) {
-      return raised.fault;
-    }
-    ADD_FAILURE() << "no fault raised";
-    return Fault::Overflow;
   }
 
   TestPlatform platform;

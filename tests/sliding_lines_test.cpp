@@ -34,23 +34,15 @@ CycleDraws DrawCycle(std::int32_t hundredths, std::uint32_t state) {
 }
 
 // Clock readings and generator states whose first cycle has the draws named.
-struct Seed {
-  std::int32_t hundredths;
-  std::uint32_t state;
-};
-constexpr Seed kStart600End100Step5{4329688, 167};  // hStartX 600, hEndX 100, hStep 5
-constexpr Seed kFirstEndAtOne{4320000, 100};        // hEndX 1
-constexpr Seed kEndsFallFirst{4320000, 1};          // both end bounds fail before the start bounds
-constexpr Seed kSecondEndAtOne{4320007, 161};       // vEndY 1
-constexpr Seed kWipeStep[7] = {{}, {}, {4320007, 30}, {4320007, 124}, {4320007, 73}, {4320007, 77}, {4320007, 26}};
-constexpr Seed kBlackAndColourFive{4320000, 72};    // hColour 0, vColour 5
-constexpr Seed kColourOneAndBlack{4320003, 5};      // hColour 1, vColour 0
-constexpr Seed kWipeInSecondCycle{4320007, 13};     // cycle 1 draws in colours 5 and 4
+constexpr ClockSeed kStart600End100Step5{4329688, 167};  // hStartX 600, hEndX 100, hStep 5
+constexpr ClockSeed kFirstEndAtOne{4320000, 100};        // hEndX 1
+constexpr ClockSeed kEndsFallFirst{4320000, 1};          // both end bounds fail before the start bounds
+constexpr ClockSeed kSecondEndAtOne{4320007, 161};       // vEndY 1
+constexpr ClockSeed kWipeStep[7] = {{}, {}, {4320007, 30}, {4320007, 124}, {4320007, 73}, {4320007, 77}, {4320007, 26}};
+constexpr ClockSeed kBlackAndColourFive{4320000, 72};    // hColour 0, vColour 5
+constexpr ClockSeed kColourOneAndBlack{4320003, 5};      // hColour 1, vColour 0
+constexpr ClockSeed kWipeInSecondCycle{4320007, 13};     // cycle 1 draws in colours 5 and 4
 
-void Prepare(TestRun& run, Seed seed) {
-  run.platform.hundredths = seed.hundredths;
-  run.services.generator().set_state(seed.state);
-}
 
 // cellP and cellT as each line was drawn: the two sliding coordinates.
 struct LineAt {
@@ -61,7 +53,7 @@ struct LineAt {
 TEST(SlidingLines, EachFamilySlidesUntilItsFirstBoundFails) {
   struct Case {
     const char* name;
-    Seed seed;
+    ClockSeed seed;
     int hLines, vLines;  // counted by hand from the cycle's draws
   };
   for (const Case& c : {Case{"start x reaches 640 first", kStart600End100Step5, 8, 12},
@@ -69,7 +61,7 @@ TEST(SlidingLines, EachFamilySlidesUntilItsFirstBoundFails) {
                         Case{"hEndX 1 draws no first-family line", kFirstEndAtOne, 0, 33},
                         Case{"vEndY 1 draws no second-family line", kSecondEndAtOne, 47, 0}}) {
     SCOPED_TRACE(c.name);
-    const CycleDraws d = DrawCycle(c.seed.hundredths, c.seed.state);
+    const CycleDraws d = DrawCycle(c.seed.hundredths, c.seed.lowByte);
     TestRun run;
     Prepare(run, c.seed);
     std::vector<LineAt> lines;
@@ -105,7 +97,7 @@ TEST(SlidingLines, TheBowTieOfTheExampleEndsAtStartX635) {
 TEST(SlidingLines, WipeOnlyWhenTheFirstColourIsBlackAndTheSecondBelowFive) {
   struct Case {
     const char* name;
-    Seed seed;
+    ClockSeed seed;
     std::size_t wipeLines;
   };
   for (const Case& c : {Case{"colours 0 and 4, step 2", kWipeStep[2], 1120}, Case{"colours 0 and 5", kBlackAndColourFive, 0},
@@ -128,8 +120,8 @@ TEST(SlidingLines, WipeSweepsAreSpacedByTheFirstFamilysStep) {
   for (const Case& c : {Case{2, {240, 320, 240, 320}, 0}, Case{3, {160, 214, 160, 214}, -2}, Case{4, {120, 160, 120, 160}, 0},
                         Case{5, {96, 128, 96, 128}, 0}, Case{6, {80, 107, 80, 107}, -2}}) {
     SCOPED_TRACE(c.hStep);
-    const Seed seed = kWipeStep[c.hStep];
-    ASSERT_EQ(DrawCycle(seed.hundredths, seed.state).hStep, c.hStep);
+    const ClockSeed seed = kWipeStep[c.hStep];
+    ASSERT_EQ(DrawCycle(seed.hundredths, seed.lowByte).hStep, c.hStep);
     TestRun run;
     Prepare(run, seed);
     run.program.cells.cellE = 99;

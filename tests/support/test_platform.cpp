@@ -1,5 +1,7 @@
 #include "support/test_platform.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 namespace vgademo::testing {
@@ -31,6 +33,31 @@ bool TestRun::RunEffect(void (*entry)(Program&)) {
   } catch (const RunEnded&) {
     return false;
   }
+}
+
+void Prepare(TestRun& run, ClockSeed seed) {
+  run.platform.hundredths = seed.hundredths;
+  run.services.generator().set_state(seed.lowByte);
+}
+
+std::uint32_t StateAfterCycles(ClockSeed seed, int drawsPerCycle, int cycles) {
+  TestRun sim;
+  Prepare(sim, seed);
+  for (int cycle = 0; cycle < cycles; ++cycle) {
+    sim.services.Randomize(sim.services.Timer());
+    for (int draw = 0; draw < drawsPerCycle; ++draw) sim.services.Rnd();
+  }
+  return sim.services.generator().state();
+}
+
+Fault FaultOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const FaultRaised& raised) {
+    return raised.fault;
+  }
+  ADD_FAILURE() << "no fault raised";
+  return Fault::IllegalFunctionCall;
 }
 
 }  // namespace vgademo::testing

@@ -64,6 +64,23 @@ struct TestRun {
   bool RunEffect(void (*entry)(Program&));
 };
 
+// A clock reading and the generator's low byte. Effects reseed from the clock
+// as they start, and the reseed keeps the low byte, so the two fix every
+// number an effect draws.
+struct ClockSeed {
+  std::int32_t hundredths;
+  std::uint32_t lowByte;
+};
+
+// Sets the clock and the generator from a seed.
+void Prepare(TestRun& run, ClockSeed seed);
+// The generator state after `cycles` rounds of a reseed from the clock
+// followed by `drawsPerCycle` draws, starting from the seed.
+std::uint32_t StateAfterCycles(ClockSeed seed, int drawsPerCycle, int cycles);
+
+// The fault a call raises; a test failure when it raises none.
+Fault FaultOf(const std::function<void()>& call);
+
 inline KeyEntry Char(char c) { return KeyEntry{static_cast<std::uint8_t>(c), 0}; }
 inline KeyEntry Extended(std::uint8_t scan) { return KeyEntry{0, scan}; }
 

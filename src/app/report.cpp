@@ -58,7 +58,13 @@ std::string FormatReport(const Program& program, const RunOutcome& outcome) {
   for (std::size_t a = 0; a < s.screen().palette.size(); ++a) {
     const Rgb6& c = s.screen().palette[a];
     if (a) out += ", ";
-    out += "[" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " + std::to_string(c.blue) + "]";
+    out += '[';
+    out += std::to_string(c.red);
+    out += ", ";
+    out += std::to_string(c.green);
+    out += ", ";
+    out += std::to_string(c.blue);
+    out += ']';
   }
   out += "]}";
   return out;

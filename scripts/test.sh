@@ -8,8 +8,8 @@ ensure_packages "${BUILD_PACKAGES[@]}" clang-14 libclang-rt-14-dev libgtest-dev 
   xvfb xauth xdotool x11-apps imagemagick
 jobs=$(nproc)
 
-echo "== g++: build and test"
-cmake -S . -B build/gcc -DCMAKE_CXX_COMPILER=g++ -DVGADEMO_BENCH=ON >/dev/null
+echo "== g++, Release as the demo is built: build and test"
+cmake -S . -B build/gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release -DVGADEMO_BENCH=ON >/dev/null
 cmake --build build/gcc -j "$jobs"
 ctest --test-dir build/gcc --output-on-failure -j "$jobs"
 

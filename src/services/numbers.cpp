@@ -20,9 +20,11 @@ float Floor(ext x) { return Single(std::floor(x)); }
 
 namespace {
 // Rounds to nearest, ties to even (the default rounding mode, never changed
-// by this program), checking the result against [lo, hi].
+// by this program), checking the result against [lo, hi]. rint rounds as
+// nearbyint does; it only may raise the inexact flag, which nothing reads,
+// and it is many times cheaper on every coordinate of every request.
 std::int64_t RoundChecked(ext x, std::int64_t lo, std::int64_t hi) {
-  const ext r = std::nearbyint(x);
+  const ext r = std::rint(x);
   if (!(r >= static_cast<ext>(lo) && r <= static_cast<ext>(hi))) RaiseFault(Fault::Overflow);
   return static_cast<std::int64_t>(r);
 }

@@ -56,8 +56,9 @@ void Services::DrawCircle(ext x, ext y, ext radius, int colour) {
   // A negative radius, negative zero included, and colours below -1 are
   // outside the service's domain.
   if (std::signbit(radius) || std::isnan(radius) || colour < -1) RaiseFault(Fault::IllegalFunctionCall);
-  if (std::nearbyint(radius) > INT16_MAX) RaiseFault(Fault::IllegalFunctionCall);
-  const int r = static_cast<int>(std::nearbyint(radius));
+  const ext rounded = std::rint(radius);
+  if (rounded > INT16_MAX) RaiseFault(Fault::IllegalFunctionCall);
+  const int r = static_cast<int>(rounded);
   Done(Request::Circle, raster::Circle(screen_, ix, iy, r, AttributeOf(colour)));
 }
 

@@ -1,52 +1,129 @@
-// What showing the screen costs: the palette conversion alone, the
-// conversion with its upload into the streaming texture (one presentation's
-// work), and a whole frame; and the CPU share of the program at classic
-// speed over a minute of effects in Xvfb.
+// What showing the screen costs. The palette conversion of the whole screen
+// to ARGB, by each conversion this processor runs, against memcpy of the 1.2
+// MB result and against SDL_BlitSurface and pixman doing the same; one
+// presentation (the conversion into the locked streaming texture, then with
+// the copy to the window and the present); and the program at classic speed
+// over a minute of effects: its share of one CPU, its wake-ups per frame and
+// its peak memory.
 //
-//   vgademo_bench --benchmark_filter=Present      the per-frame costs
-//   vgademo_bench --benchmark_filter=CpuShare     one minute, needs xvfb and xdotool
-//
-// The SDL benchmarks need a display (run them under xvfb-run); without one
-// they use SDL's offscreen driver.
+// The window benchmarks run on a private Xvfb (Debian xvfb, xdotool), the
+// display the window tests use.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "display.h"
+#include "process_usage.h"
 #include "platform/sdl/picture.h"
 #include "window/xvfb_session.h"
 
-namespace vgademo {
+namespace vgademo::bench {
 namespace {
 
+constexpr std::size_t kPixels = static_cast<std::size_t>(kScreenWidth) * kScreenHeight;
+
 // A screen with every attribute in use, as a busy effect leaves it.
-Screen BusyScreen() {
-  Screen screen;
-  for (std::size_t i = 0; i < screen.pixels.size(); ++i) screen.pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 640) % 16);
-  return screen;
+const Screen& BusyScreen() {
+  static const Screen* screen = [] {
+    auto* busy = new Screen;
+    for (std::size_t i = 0; i < busy->pixels.size(); ++i)
+      busy->pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 640) % 16);
+    return busy;
+  }();
+  return *screen;
 }
 
-void BM_PresentConversion(benchmark::State& state) {
-  const Screen screen = BusyScreen();
-  std::vector<std::uint32_t> argb(screen.pixels.size());
-  for (auto _ : state) {
-    ConvertScreen(screen, argb.data(), kScreenWidth);
-    benchmark::DoNotOptimize(argb.data());
+const char* NameOf(Conversion conversion) {
+  switch (conversion) {
+    case Conversion::Portable:
+      return "portable";
+    case Conversion::Ssse3:
+      return "ssse3";
+    case Conversion::Avx2:
+      return "avx2";
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(screen.pixels.size()));
+  return "?";
 }
-BENCHMARK(BM_PresentConversion);
 
-// A window of twice the picture's size on the renderer named by the argument
-// (0 software, 1 opengl); `frame` adds the copy to the window and the present.
-void PresentOnRenderer(benchmark::State& state, bool frame) {
-  const char* renderers[] = {"software", "opengl"};
-  const char* name = renderers[state.range(0)];
-  if (std::getenv("DISPLAY") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+void Converting(benchmark::State& state, const std::function<void(std::uint32_t*)>& convert) {
+  std::vector<std::uint32_t> argb(kPixels);
+  for (auto _ : state) {
+    convert(argb.data());
+    benchmark::DoNotOptimize(argb.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kPixels));
+}
+
+void BM_ConversionOurs(benchmark::State& state) {
+  Converting(state, [](std::uint32_t* argb) { ConvertScreen(BusyScreen(), argb, kScreenWidth); });
+}
+
+void BM_ConversionMemcpy(benchmark::State& state) {
+  std::vector<std::uint32_t> result(kPixels);
+  ConvertScreen(BusyScreen(), result.data(), kScreenWidth);
+  Converting(state, [&](std::uint32_t* argb) { std::memcpy(argb, result.data(), kPixels * sizeof *argb); });
+}
+
+void BM_ConversionSdlBlit(benchmark::State& state) {
+  Screen copy = BusyScreen();
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(copy.pixels.data(), kScreenWidth, kScreenHeight, 8,
+                                                           kScreenWidth, SDL_PIXELFORMAT_INDEX8);
+  SDL_Palette* palette = SDL_AllocPalette(kAttributeCount);
+  SDL_Color colours[kAttributeCount];
+  const auto argb = ArgbColours(copy.palette);
+  for (int a = 0; a < kAttributeCount; ++a) {
+    const std::uint32_t c = argb[static_cast<std::size_t>(a)];
+    colours[a] = {static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 8), static_cast<Uint8>(c), 255};
+  }
+  SDL_SetPaletteColors(palette, colours, 0, kAttributeCount);
+  SDL_SetSurfacePalette(source, palette);
+  SDL_FreePalette(palette);
+  SDL_Surface* target = nullptr;
+  Converting(state, [&](std::uint32_t* out) {
+    if (target == nullptr) {
+      target = SDL_CreateRGBSurfaceWithFormatFrom(out, kScreenWidth, kScreenHeight, 32, kScreenWidth * 4,
+                                                  SDL_PIXELFORMAT_ARGB8888);
+    }
+    SDL_BlitSurface(source, nullptr, target, nullptr);
+  });
+  SDL_FreeSurface(target);
+  SDL_FreeSurface(source);
+}
+
+void BM_ConversionPixman(benchmark::State& state) {
+  Screen copy = BusyScreen();
+  static pixman_indexed_t indexed{};  // 96 KB: kept off the stack
+  const auto argb = ArgbColours(copy.palette);
+  for (std::size_t a = 0; a < argb.size(); ++a) indexed.rgba[a] = argb[a];
+  pixman_image_t* source = pixman_image_create_bits(PIXMAN_c8, kScreenWidth, kScreenHeight,
+                                                    reinterpret_cast<std::uint32_t*>(copy.pixels.data()), kScreenWidth);
+  pixman_image_set_indexed(source, &indexed);
+  pixman_image_t* target = nullptr;
+  Converting(state, [&](std::uint32_t* out) {
+    if (target == nullptr)
+      target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kScreenWidth, kScreenHeight, out, kScreenWidth * 4);
+    pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, kScreenWidth, kScreenHeight);
+  });
+  if (target != nullptr) pixman_image_unref(target);
+  pixman_image_unref(source);
+}
+
+// A window of twice the picture's size on the named renderer; `frame` adds
+// the copy to the window and the present to the conversion into the locked
+// texture. No vsync: the renderer is made without it.
+void PresentOnRenderer(benchmark::State& state, const char* name, bool frame) {
+  std::string error;
+  if (BenchDisplay(error).empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, name);
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -55,21 +132,20 @@ void PresentOnRenderer(benchmark::State& state, bool frame) {
   }
   SDL_Window* window = SDL_CreateWindow("vgademo bench", 0, 0, 2 * kScreenWidth, 2 * kScreenHeight, 0);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-  SDL_Texture* texture =
-      renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight)
-               : nullptr;
+  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                                      kScreenWidth, kScreenHeight)
+                                  : nullptr;
   SDL_RendererInfo info{};
   if (texture == nullptr || SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name) != name) {
     state.SkipWithError((std::string("no ") + name + " renderer").c_str());
   } else {
     state.SetLabel(std::string(info.name) + " on " + SDL_GetCurrentVideoDriver());
-    const Screen screen = BusyScreen();
     const SDL_Rect target{0, 0, 2 * kScreenWidth, 2 * kScreenHeight};
     for (auto _ : state) {
       void* pixels = nullptr;
       int pitch = 0;
       SDL_LockTexture(texture, nullptr, &pixels, &pitch);
-      ConvertScreen(screen, static_cast<std::uint32_t*>(pixels), static_cast<std::size_t>(pitch) / 4);
+      ConvertScreen(BusyScreen(), static_cast<std::uint32_t*>(pixels), static_cast<std::size_t>(pitch) / 4);
       SDL_UnlockTexture(texture);
       if (frame) {
         SDL_RenderClear(renderer);
@@ -84,52 +160,90 @@ void PresentOnRenderer(benchmark::State& state, bool frame) {
   SDL_Quit();
 }
 
-void BM_PresentUpload(benchmark::State& state) { PresentOnRenderer(state, false); }
-void BM_PresentFrame(benchmark::State& state) { PresentOnRenderer(state, true); }
-BENCHMARK(BM_PresentUpload)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PresentFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// The least a frame of that window costs: its pixels written once.
+void BM_PresentMemcpyFrame(benchmark::State& state) {
+  std::vector<std::uint32_t> from(4 * kPixels, 0xFF000000u), to(4 * kPixels);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), to.size() * sizeof to[0]);
+    benchmark::ClobberMemory();
+  }
+}
 
-// The program full screen at classic speed in its own Xvfb for the
-// argument's seconds, a key every five seconds to move through the effects;
-// the share of one CPU it used, from its rusage.
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+// The program full screen at classic speed for the argument's seconds, a
+// key every five seconds to move through the effects. Once its window has
+// settled, the share of one CPU it uses, its wake-ups per frame and its peak
+// memory, read from /proc while it runs (the rusage of a child of this large
+// process would report this one's peak); its whole run's CPU time from its
+// rusage.
 void BM_CpuShareAtClassicSpeed(benchmark::State& state) {
   using testing::RunningDemo;
-  using testing::VirtualDisplay;
   const auto seconds = static_cast<int>(state.range(0));
+  std::string error;
+  const std::string display = BenchDisplay(error);
+  if (display.empty()) return state.SkipWithError(error.c_str());
+  const int hertz = RefreshHertz();
   for (auto _ : state) {
-    VirtualDisplay display;
-    if (!display.error().empty()) {
-      state.SkipWithError(display.error().c_str());
-      return;
-    }
-    RunningDemo demo({}, testing::EnvironmentFor(display.name()));
-    if (!demo.WaitForWindow()) {
-      state.SkipWithError("the window did not show");
-      return;
-    }
+    const auto environment = testing::EnvironmentFor(display);
+    RunningDemo demo({}, environment);
+    const auto window = demo.WaitForWindow();
+    if (!window) return state.SkipWithError("the window did not show");
+    const auto pid = static_cast<pid_t>(
+        std::atoi(testing::RunTool({"xdotool", "getwindowpid", std::to_string(*window)}, environment).out.c_str()));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     const auto start = std::chrono::steady_clock::now();
+    const auto before = UsageOf(pid);
     for (int elapsed = 0; elapsed < seconds; elapsed += 5) {
       std::this_thread::sleep_for(std::chrono::seconds(5));
       demo.Press({"space"});
     }
+    const auto after = UsageOf(pid);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     demo.Press({"Escape"});
     rusage usage{};
-    const int status = demo.Wait(20, &usage);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (status != 0) {
-      state.SkipWithError("the program did not end with status 0");
-      return;
-    }
-    const double user = static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6;
-    const double system = static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6;
-    state.counters["cpu_share_percent"] = 100 * (user + system) / wall;
-    state.counters["user_s"] = user;
-    state.counters["system_s"] = system;
+    if (demo.Wait(20, &usage) != 0) return state.SkipWithError("the program did not end with status 0");
+    if (!before || !after) return state.SkipWithError("the program's usage could not be read");
+    state.counters["cpu_share_percent"] = 100 * (after->cpuSeconds - before->cpuSeconds) / wall;
+    state.counters["wakeups_per_frame"] = static_cast<double>(after->wakeups - before->wakeups) / (wall * hertz);
+    state.counters["peak_rss_mb"] = after->peakMegabytes;
+    state.counters["user_s"] = Seconds(usage.ru_utime);
+    state.counters["system_s"] = Seconds(usage.ru_stime);
   }
 }
-BENCHMARK(BM_CpuShareAtClassicSpeed)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
+
+const bool registered = [] {
+  benchmark::RegisterBenchmark("Conversion/vgademo", BM_ConversionOurs)->Unit(benchmark::kMicrosecond);
+  for (const Conversion conversion : SupportedConversions()) {
+    benchmark::RegisterBenchmark((std::string("Conversion/vgademo_") + NameOf(conversion)).c_str(),
+                                 [conversion](benchmark::State& state) {
+                                   Converting(state, [conversion](std::uint32_t* argb) {
+                                     ConvertScreen(BusyScreen(), argb, kScreenWidth, conversion);
+                                   });
+                                 })
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::RegisterBenchmark("Conversion/memcpy", BM_ConversionMemcpy)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Conversion/SDL_BlitSurface", BM_ConversionSdlBlit)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Conversion/pixman_composite", BM_ConversionPixman)->Unit(benchmark::kMicrosecond);
+
+  for (const char* renderer : {"software", "opengl"}) {
+    for (const bool frame : {false, true}) {
+      benchmark::RegisterBenchmark(
+          (std::string("Present/vgademo_") + (frame ? "frame_" : "upload_") + renderer).c_str(),
+          [renderer, frame](benchmark::State& state) { PresentOnRenderer(state, renderer, frame); })
+          ->Unit(benchmark::kMicrosecond);
+    }
+  }
+  benchmark::RegisterBenchmark("Present/memcpy_frame", BM_PresentMemcpyFrame)->Unit(benchmark::kMicrosecond);
+
+  benchmark::RegisterBenchmark("Window/CpuShareAtClassicSpeed", BM_CpuShareAtClassicSpeed)
+      ->Arg(60)
+      ->Iterations(1)
+      ->Repetitions(1)
+      ->Unit(benchmark::kSecond);
+  return true;
+}();
 
 }  // namespace
-}  // namespace vgademo
-
-BENCHMARK_MAIN();
+}  // namespace vgademo::bench

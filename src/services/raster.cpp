@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -48,15 +49,73 @@ void CutToEdge(unsigned code, double& x, double& y, double ox1, double oy1, doub
 
 int RoundToPixel(double v, int limit) { return std::clamp(static_cast<int>(std::lround(v)), 0, limit); }
 
+// Rows of up to 64 pixels as a few overlapping stores each, the same for
+// every row of a box: a memset call costs more than such a row itself.
+using Block = std::uint8_t __attribute__((vector_size(16)));
+
+template <typename Word>
+void Store(std::uint8_t* p, const Word& pattern) {
+  std::memcpy(p, &pattern, sizeof pattern);
+}
+
+// `stores` words from the front of each row and as many, overlapping them,
+// ending at its end: rows of stores * sizeof(Word) to twice that.
+template <typename Word, int stores>
+void StoreRows(std::uint8_t* p, std::size_t width, std::size_t height, Word pattern) {
+  for (std::size_t row = 0; row < height; ++row, p += kScreenWidth) {
+    for (int i = 0; i < stores; ++i) {
+      Store(p + i * sizeof(Word), pattern);
+      Store(p + width - (stores - i) * sizeof(Word), pattern);
+    }
+  }
+}
+
+constexpr std::size_t kShortRow = 64;
+
+// Fills `height` rows of `width` pixels from p down.
+void FillRows(std::uint8_t* p, std::size_t width, std::size_t height, std::uint8_t attribute) {
+  const std::uint64_t pattern = 0x0101010101010101u * attribute;
+  if (width > kShortRow) {
+    for (std::size_t row = 0; row < height; ++row, p += kScreenWidth) std::memset(p, attribute, width);
+  } else if (width >= 32) {
+    StoreRows<Block, 2>(p, width, height, Block{} + attribute);
+  } else if (width >= 16) {
+    StoreRows<Block, 1>(p, width, height, Block{} + attribute);
+  } else if (width >= 8) {
+    StoreRows<std::uint64_t, 1>(p, width, height, pattern);
+  } else if (width >= 4) {
+    StoreRows<std::uint32_t, 1>(p, width, height, static_cast<std::uint32_t>(pattern));
+  } else if (width >= 2) {
+    StoreRows<std::uint16_t, 1>(p, width, height, static_cast<std::uint16_t>(pattern));
+  } else {
+    for (std::size_t row = 0; row < height; ++row, p += kScreenWidth) *p = attribute;
+  }
+}
+
 void HorizontalRun(Screen& screen, int xa, int xb, int y, std::uint8_t attribute) {
   if (xa > xb) std::swap(xa, xb);
-  std::memset(Row(screen, y) + xa, attribute, static_cast<std::size_t>(xb - xa + 1));
+  FillRows(Row(screen, y) + xa, static_cast<std::size_t>(xb - xa + 1), 1, attribute);
 }
 
 void VerticalRun(Screen& screen, int x, int ya, int yb, std::uint8_t attribute) {
   if (ya > yb) std::swap(ya, yb);
-  std::uint8_t* p = Row(screen, ya) + x;
-  for (int y = ya; y <= yb; ++y, p += kScreenWidth) *p = attribute;
+  FillRows(Row(screen, ya) + x, 1, static_cast<std::size_t>(yb - ya + 1), attribute);
+}
+
+// The pixels (x - a, y) and (x + a, y) that fall on the screen; how many.
+std::uint32_t ClippedPair(Screen& screen, int x, int a, int y, std::uint8_t attribute) {
+  if (y < 0 || y > kMaxY) return 0;
+  std::uint8_t* row = Row(screen, y);
+  std::uint32_t count = 0;
+  if (x - a >= 0 && x - a <= kMaxX) {
+    row[x - a] = attribute;
+    ++count;
+  }
+  if (x + a >= 0 && x + a <= kMaxX) {
+    row[x + a] = attribute;
+    ++count;
+  }
+  return count;
 }
 
 }  // namespace
@@ -94,28 +153,34 @@ std::uint32_t Line(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t 
     return static_cast<std::uint32_t>(std::abs(y2 - y1) + 1);
   }
 
-  // Bresenham from the first point to the second, both ends included.
+  // Bresenham from the first point to the second, both ends included: the
+  // error starts at dx - dy and each step moves along x when twice the error
+  // is at least -dy, along y when it is at most dx. The longer axis then
+  // moves at every step, so each case is a loop over its pixels with the
+  // other axis's move alone to decide.
   const int dx = std::abs(x2 - x1);
-  const int dy = -std::abs(y2 - y1);
-  const int sx = x1 < x2 ? 1 : -1;
-  const int sy = y1 < y2 ? 1 : -1;
-  int error = dx + dy;
-  std::uint32_t count = 0;
-  for (;;) {
-    Row(screen, y1)[x1] = attribute;
-    ++count;
-    if (x1 == x2 && y1 == y2) break;
-    const int twice = 2 * error;
-    if (twice >= dy) {
-      error += dy;
-      x1 += sx;
+  const int dy = std::abs(y2 - y1);
+  const std::ptrdiff_t xStep = x1 < x2 ? 1 : -1;
+  const std::ptrdiff_t yStep = y1 < y2 ? kScreenWidth : -kScreenWidth;
+  std::uint8_t* p = Row(screen, y1) + x1;
+  int error = dx - dy;
+  if (dx >= dy) {
+    for (int i = 0; i < dx; ++i) {
+      *p = attribute;
+      const bool down = 2 * error <= dx;
+      error += (down ? dx : 0) - dy;
+      p += xStep + (down ? yStep : 0);
     }
-    if (twice <= dx) {
-      error += dx;
-      y1 += sy;
+  } else {
+    for (int i = 0; i < dy; ++i) {
+      *p = attribute;
+      const bool across = 2 * error >= -dy;
+      error += dx - (across ? dy : 0);
+      p += yStep + (across ? xStep : 0);
     }
   }
-  return count;
+  *p = attribute;
+  return static_cast<std::uint32_t>(std::max(dx, dy) + 1);
 }
 
 std::uint32_t Fill(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t attribute) {
@@ -127,8 +192,14 @@ std::uint32_t Fill(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t 
   y1 = std::max(y1, 0);
   y2 = std::min(y2, kMaxY);
   const auto width = static_cast<std::size_t>(x2 - x1 + 1);
-  for (int y = y1; y <= y2; ++y) std::memset(Row(screen, y) + x1, attribute, width);
-  return static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(y2 - y1 + 1);
+  const auto height = static_cast<std::size_t>(y2 - y1 + 1);
+  std::uint8_t* p = Row(screen, y1) + x1;
+  if (width == kScreenWidth) {
+    std::memset(p, attribute, width * height);  // whole rows are one block
+  } else {
+    FillRows(p, width, height, attribute);
+  }
+  return static_cast<std::uint32_t>(width * height);
 }
 
 std::uint32_t Pixel(Screen& screen, int x, int y, std::uint8_t attribute) {
@@ -142,11 +213,20 @@ std::uint32_t Circle(Screen& screen, int x, int y, int r, std::uint8_t attribute
   int u = 0;
   int v = r;
   int d = 1 - r;
+  // Wholly on the screen, every pixel is set without a check, through
+  // offsets from the centre.
+  const bool inside = x - r >= 0 && x + r <= kMaxX && y - r >= 0 && y + r <= kMaxY;
+  std::uint8_t* centre = inside ? Row(screen, y) + x : nullptr;
   for (;;) {
-    count += Pixel(screen, x + u, y + v, attribute) + Pixel(screen, x - u, y + v, attribute) +
-             Pixel(screen, x + u, y - v, attribute) + Pixel(screen, x - u, y - v, attribute) +
-             Pixel(screen, x + v, y + u, attribute) + Pixel(screen, x - v, y + u, attribute) +
-             Pixel(screen, x + v, y - u, attribute) + Pixel(screen, x - v, y - u, attribute);
+    if (inside) {
+      const std::ptrdiff_t uRows = std::ptrdiff_t{u} * kScreenWidth, vRows = std::ptrdiff_t{v} * kScreenWidth;
+      centre[vRows + u] = centre[vRows - u] = centre[-vRows + u] = centre[-vRows - u] = attribute;
+      centre[uRows + v] = centre[uRows - v] = centre[-uRows + v] = centre[-uRows - v] = attribute;
+      count += 8;
+    } else {
+      count += ClippedPair(screen, x, u, y + v, attribute) + ClippedPair(screen, x, u, y - v, attribute) +
+               ClippedPair(screen, x, v, y + u, attribute) + ClippedPair(screen, x, v, y - u, attribute);
+    }
     if (u >= v) break;
     if (d < 0) {
       d += 2 * u + 3;

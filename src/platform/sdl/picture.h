@@ -23,8 +23,18 @@ constexpr std::uint8_t WidenLevel(std::uint8_t level) { return static_cast<std::
 // Each attribute's colour as 0xAARRGGBB.
 std::array<std::uint32_t, kAttributeCount> ArgbColours(const Palette& palette);
 
-// The whole screen as ARGB pixels, rows `pitch` pixels apart.
+// Ways to turn attributes into ARGB pixels: a portable loop, and the x86
+// byte shuffles, where the 16 colours fit one shuffle table per channel.
+enum class Conversion : std::uint8_t { Portable, Ssse3, Avx2 };
+
+// The conversions this processor runs, the portable one first and the
+// fastest last.
+std::vector<Conversion> SupportedConversions();
+
+// The whole screen as ARGB pixels, rows `pitch` pixels apart, by the fastest
+// conversion this processor runs, or by the one named.
 void ConvertScreen(const Screen& screen, std::uint32_t* argb, std::size_t pitch);
+void ConvertScreen(const Screen& screen, std::uint32_t* argb, std::size_t pitch, Conversion conversion);
 
 struct PictureRect {
   int x, y, width, height;

@@ -1,0 +1,153 @@
+// The whole program: keyboard polls per second of each effect and of the
+// cycle of twelve with the virtual clock moving, headless and in the
+// unthrottled window (whose figure is set against the headless one: the
+// window's own cost is the difference), and the peak memory of a headless
+// run of the vgademo binary.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display.h"
+#include "process_usage.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/sdl/sdl_platform.h"
+#include "sequencer/sequencer.h"
+
+namespace vgademo::bench {
+namespace {
+
+constexpr std::uint64_t kPolls = 600'000;  // polls in each measured run
+constexpr std::uint64_t kPollsPerHundredth = 50;
+constexpr KeyEntry kKey{'a', 0};
+
+// A run of `kPolls` polls in effect `effect`, reached by keys at the first
+// polls; effect 0 stands for the cycle, each effect a twelfth of the polls.
+HeadlessOptions RunOf(int effect) {
+  HeadlessOptions options;
+  options.pollsPerHundredth = kPollsPerHundredth;
+  if (effect == 0) {
+    for (std::uint64_t e = 1; e < 12; ++e) options.keys.push_back({e * kPolls / 12, kKey});
+    options.maxPolls = kPolls;
+  } else {
+    for (int e = 1; e < effect; ++e) options.keys.push_back({static_cast<std::uint64_t>(e), kKey});
+    options.maxPolls = static_cast<std::uint64_t>(effect - 1) + kPolls;
+  }
+  return options;
+}
+
+std::string NameOf(int effect) {
+  char name[16];
+  std::snprintf(name, sizeof name, effect == 0 ? "cycle" : "effect%02d", effect);
+  return name;
+}
+
+// The window, with the keys and the clock of a headless run: the same
+// drawing requests reach it as reach the headless platform.
+class ScriptedWindow final : public Platform {
+ public:
+  ScriptedWindow(SdlPlatform& window, HeadlessOptions script) : window_(window), script_(std::move(script)) {}
+
+  void AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) override {
+    window_.AfterRequest(screen, request, pixels);
+  }
+  void FillTypeAhead(TypeAhead& typeAhead) override {
+    window_.FillTypeAhead(typeAhead);
+    script_.FillTypeAhead(typeAhead);
+  }
+  void AfterPoll(std::uint64_t pollNumber) override {
+    window_.AfterPoll(pollNumber);
+    script_.AfterPoll(pollNumber);
+  }
+  std::int32_t TimeOfDayHundredths() override { return script_.TimeOfDayHundredths(); }
+  void EnterGraphicsMode() override { window_.EnterGraphicsMode(); }
+  void ShowFault(const Screen& screen, std::string_view message) override { window_.ShowFault(screen, message); }
+  // The window closes when it is destroyed, once the timed run is over: its
+  // teardown (SDL_Quit, the display libraries) is not drawing.
+  void RestoreStartMode() override {}
+
+ private:
+  SdlPlatform& window_;
+  HeadlessPlatform script_;
+};
+
+// Times one run of the program on `platform`; false when it did not end at
+// its last poll.
+bool TimedRun(benchmark::State& state, Platform& platform) {
+  auto services = std::make_unique<Services>(platform);
+  Program program(*services);
+  const auto start = std::chrono::steady_clock::now();
+  const RunOutcome outcome = RunProgram(program, platform);
+  state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  return outcome.reason == EndReason::MaxPolls;
+}
+
+void Headless(benchmark::State& state, int effect) {
+  const HeadlessOptions options = RunOf(effect);
+  for (auto _ : state) {
+    HeadlessPlatform platform(options);
+    if (!TimedRun(state, platform)) return state.SkipWithError("the run did not reach its last poll");
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(*options.maxPolls));
+}
+
+// Full screen and unpaced, as `vgademo --speed max` runs.
+void Window(benchmark::State& state, int effect) {
+  std::string error;
+  if (BenchDisplay(error).empty()) return state.SkipWithError(error.c_str());
+  const HeadlessOptions options = RunOf(effect);
+  for (auto _ : state) {
+    const auto window = SdlPlatform::Open(WindowOptions{true, std::nullopt}, error);
+    if (!window) return state.SkipWithError(error.c_str());
+    ScriptedWindow platform(*window, options);
+    if (!TimedRun(state, platform)) return state.SkipWithError("the run did not reach its last poll");
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(*options.maxPolls));
+}
+
+// The vgademo binary through the cycle with a report and a screenshot, as
+// a bug report runs it; its peak resident memory.
+void BM_HeadlessPeakMemory(benchmark::State& state) {
+  std::string keys;
+  for (std::uint64_t e = 1; e < 12; ++e) keys += std::to_string(e * kPolls / 12) + ":a,";
+  keys.pop_back();
+  const std::string screenshot = "/tmp/vgademo_bench_" + std::to_string(getpid()) + ".png";
+  for (auto _ : state) {
+    const auto peak = PeakMegabytesOfRun({VGADEMO_BINARY, "--headless", "--keys", keys, "--polls-per-hundredth",
+                                          std::to_string(kPollsPerHundredth), "--max-polls", std::to_string(kPolls),
+                                          "--report", "--screenshot", screenshot});
+    if (!peak) return state.SkipWithError("the headless run failed");
+    state.counters["peak_rss_mb"] = *peak;
+  }
+  std::remove(screenshot.c_str());
+}
+
+const bool registered = [] {
+  for (int effect = 1; effect <= 12; ++effect) {
+    benchmark::RegisterBenchmark(("Program/vgademo_headless_" + NameOf(effect)).c_str(),
+                                 [effect](benchmark::State& state) { Headless(state, effect); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("Program/vgademo_headless_cycle", [](benchmark::State& state) { Headless(state, 0); })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  for (int effect = 1; effect <= 12; ++effect) {
+    benchmark::RegisterBenchmark(("Program/vgademo_window_" + NameOf(effect)).c_str(),
+                                 [effect](benchmark::State& state) { Window(state, effect); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("Program/vgademo_window_cycle", [](benchmark::State& state) { Window(state, 0); })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Memory/vgademo_headless", BM_HeadlessPeakMemory)->Iterations(1)->Repetitions(1);
+  return true;
+}();
+
+}  // namespace
+}  // namespace vgademo::bench

@@ -18,21 +18,6 @@ namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// A run of the program in its own X server, its window up and focused.
-struct WindowRun {
-  VirtualDisplay display;
-  std::optional<RunningDemo> demo;
-  std::optional<unsigned long> window;
-
-  explicit WindowRun(const std::vector<std::string>& args) {
-    if (!display.error().empty()) return;
-    demo.emplace(args, EnvironmentFor(display.name()));
-    window = demo->WaitForWindow();
-  }
-  bool up() const { return window.has_value(); }
-  std::string why() const { return display.error().empty() ? "the window did not show" : display.error(); }
-};
-
 // The default palette as the window shows it: 6-bit levels widened.
 std::set<std::uint32_t> DefaultColours() {
   constexpr std::array<std::array<int, 3>, 16> kLevels = {{{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
@@ -130,9 +115,19 @@ TEST(WindowRun, SignalsEndTheRunWithTheirStatus) {
 }
 
 TEST(WindowRun, WithoutADisplayItSaysWhatToDoAndExitsThree) {
-  // No display named at all, and one that does not answer.
-  for (const std::optional<std::string>& display : {std::optional<std::string>{}, std::optional<std::string>{":65000"}}) {
-    const ToolResult result = RunTool({VGADEMO_BINARY, "--report"}, EnvironmentFor(display));
+  // No display named at all, one that does not answer, a name that is no
+  // display's, an X driver asked for with no display, and a Wayland display
+  // that is not there.
+  const std::string runtimeDir = ::testing::TempDir();
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {"DISPLAY=:65000"}, {"DISPLAY=nonsense"}, {"SDL_VIDEODRIVER=x11"},
+      {"WAYLAND_DISPLAY=vgademo-none", "XDG_RUNTIME_DIR=" + runtimeDir},
+  };
+  for (const std::vector<std::string>& assignments : cases) {
+    SCOPED_TRACE(assignments.empty() ? "nothing" : assignments.front());
+    std::vector<std::string> environment = EnvironmentFor(std::nullopt);
+    for (const std::string& assignment : assignments) environment = With(environment, assignment);
+    const ToolResult result = RunTool({VGADEMO_BINARY, "--report"}, environment);
     EXPECT_EQ(result.status, 3) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_TRUE(Has(result.err, "--headless")) << result.err;

@@ -1,12 +1,15 @@
 #include "window/xvfb_session.h"
 
 #include <X11/Xlib.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -122,10 +125,13 @@ VirtualDisplay::VirtualDisplay() {
   name_ = ":" + number;
 }
 
-VirtualDisplay::~VirtualDisplay() {
+VirtualDisplay::~VirtualDisplay() { Stop(); }
+
+void VirtualDisplay::Stop() {
   if (pid_ < 0) return;
   kill(pid_, SIGTERM);
   if (WaitFor(pid_, 10) < 0) std::fprintf(stderr, "Xvfb had to be killed\n");
+  pid_ = -1;
 }
 
 std::vector<std::string> EnvironmentFor(const std::optional<std::string>& display) {
@@ -147,6 +153,13 @@ std::vector<std::string> EnvironmentFor(const std::optional<std::string>& displa
   return environment;
 }
 
+std::vector<std::string> With(std::vector<std::string> environment, const std::string& assignment) {
+  const std::string prefix = assignment.substr(0, assignment.find('=') + 1);
+  std::erase_if(environment, [&](const std::string& entry) { return entry.rfind(prefix, 0) == 0; });
+  environment.push_back(assignment);
+  return environment;
+}
+
 ToolResult RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int timeoutSeconds) {
   const std::string outPath = TempPath("out"), errPath = TempPath("err");
   ToolResult result{-1, "", ""};
@@ -159,9 +172,13 @@ ToolResult RunTool(const std::vector<std::string>& argv, const std::vector<std::
   return result;
 }
 
-RunningDemo::RunningDemo(const std::vector<std::string>& args, const std::vector<std::string>& environment)
-    : environment_(environment), outPath_(TempPath("out")), errPath_(TempPath("err")) {
-  std::vector<std::string> argv{VGADEMO_BINARY};
+RunningDemo::RunningDemo(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                         const std::string& binary)
+    : outPath_(TempPath("out")), errPath_(TempPath("err")) {
+  static std::atomic<int> runs{0};
+  mark_ = "VGADEMO_WINDOW_RUN=" + std::to_string(getpid()) + "." + std::to_string(++runs);
+  environment_ = With(environment, mark_);
+  std::vector<std::string> argv{binary};
   argv.insert(argv.end(), args.begin(), args.end());
   pid_ = Spawn(argv, environment_, outPath_, errPath_);
 }
@@ -195,6 +212,55 @@ void RunningDemo::Hold(const std::string& key, int millis) {
   RunTool({"xdotool", "keydown", key, "sleep", std::to_string(millis / 1000.0), "keyup", key}, environment_);
 }
 
+void RunningDemo::Xdotool(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunTool(argv, environment_);
+}
+
+bool RunningDemo::Alive() const {
+  if (pid_ < 0) return false;
+  // The third field of stat is the state; Z once it has ended.
+  const std::string stat = ReadAll("/proc/" + std::to_string(pid_) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+std::string RunningDemo::OutSoFar() const { return ReadAll(outPath_); }
+std::string RunningDemo::ErrSoFar() const { return ReadAll(errPath_); }
+
+bool RunningDemo::WaitForErr(const std::string& text, int timeoutSeconds) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  while (ReadAll(errPath_).find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::vector<int> RunningDemo::Survivors() const {
+  std::vector<int> survivors;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return survivors;
+  while (const dirent* entry = readdir(proc)) {
+    const int pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    // Entries are NUL-separated; a process of another user cannot be read
+    // and cannot be ours.
+    const std::string environ_text = ReadAll("/proc/" + std::string(entry->d_name) + "/environ");
+    for (std::size_t at = 0; at < environ_text.size();) {
+      const std::size_t end = std::min(environ_text.find('\0', at), environ_text.size());
+      if (environ_text.compare(at, end - at, mark_) == 0) {
+        survivors.push_back(pid);
+        break;
+      }
+      at = end + 1;
+    }
+  }
+  closedir(proc);
+  return survivors;
+}
+
 void RunningDemo::Signal(int number) {
   if (pid_ >= 0) kill(pid_, number);
 }
@@ -206,6 +272,26 @@ int RunningDemo::Wait(int timeoutSeconds, rusage* usage) {
   out_ = ReadAll(outPath_);
   err_ = ReadAll(errPath_);
   return status;
+}
+
+WindowRun::WindowRun(const std::vector<std::string>& args, const RunSetup& setup) {
+  if (!display.error().empty()) {
+    failure = display.error();
+    return;
+  }
+  if (!setup.layout.empty() && !SetLayout(setup.layout)) {
+    failure = "setxkbmap could not set the layout " + setup.layout + ": install the Debian package x11-xkb-utils";
+    return;
+  }
+  std::vector<std::string> environment = EnvironmentFor(display.name());
+  for (const std::string& assignment : setup.assignments) environment = With(environment, assignment);
+  demo.emplace(args, environment, setup.binary);
+  window = demo->WaitForWindow();
+  if (!window) failure = "the window did not show";
+}
+
+bool WindowRun::SetLayout(const std::string& layout) const {
+  return RunTool({"setxkbmap", layout}, EnvironmentFor(display.name())).status == 0;
 }
 
 std::optional<Image> Screenshot(const VirtualDisplay& display, unsigned long window) {

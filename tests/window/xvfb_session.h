@@ -27,6 +27,8 @@ class VirtualDisplay {
   // Empty when the server started; else what went wrong.
   const std::string& error() const { return error_; }
   const std::string& name() const { return name_; }  // ":N"
+  // Shuts the server down, as when a session ends under a running client.
+  void Stop();
 
  private:
   pid_t pid_ = -1;
@@ -37,6 +39,8 @@ class VirtualDisplay {
 // This process's environment without any display, then with DISPLAY=display
 // when one is given.
 std::vector<std::string> EnvironmentFor(const std::optional<std::string>& display);
+// The environment with NAME=value in place of any NAME it had.
+std::vector<std::string> With(std::vector<std::string> environment, const std::string& assignment);
 
 struct ToolResult {
   int status;  // exit status, 128 + signal, or -1 when it had to be stopped
@@ -48,10 +52,11 @@ struct ToolResult {
 ToolResult RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                    int timeoutSeconds = 20);
 
-// The vgademo binary running on a display.
+// The vgademo binary (or another build of the program) running on a display.
 class RunningDemo {
  public:
-  RunningDemo(const std::vector<std::string>& args, const std::vector<std::string>& environment);
+  RunningDemo(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+              const std::string& binary = VGADEMO_BINARY);
   ~RunningDemo();
   RunningDemo(const RunningDemo&) = delete;
   RunningDemo& operator=(const RunningDemo&) = delete;
@@ -62,7 +67,19 @@ class RunningDemo {
   // Key names as xdotool knows them, pressed one after another.
   void Press(const std::vector<std::string>& keys);
   void Hold(const std::string& key, int millis);
+  // Any xdotool command line, such as {"keydown", "a", "sleep", "1", "keyup", "a"}.
+  void Xdotool(const std::vector<std::string>& args);
   void Signal(int number);
+  // Still running: started, not ended and not waited for.
+  bool Alive() const;
+  // What the program has written to standard output and error so far.
+  std::string OutSoFar() const;
+  std::string ErrSoFar() const;
+  // Waits until standard error holds `text`; false when it did not come.
+  bool WaitForErr(const std::string& text, int timeoutSeconds = 20) const;
+  // Processes still alive that this run started, itself or any it spawned
+  // (found by a mark in the environment they inherit).
+  std::vector<int> Survivors() const;
   // The exit status (128 + signal), or -1 when it did not end in time and
   // was stopped; then out(), err() and the CPU time it used in usage.
   int Wait(int timeoutSeconds = 20, rusage* usage = nullptr);
@@ -70,9 +87,42 @@ class RunningDemo {
   const std::string& err() const { return err_; }
 
  private:
+  std::string mark_;
   std::vector<std::string> environment_;
   pid_t pid_ = -1;
   std::string outPath_, errPath_, out_, err_;
+};
+
+// What a WindowRun starts: which build of the program, under which keyboard
+// layout, with which additions to its environment.
+struct RunSetup {
+  std::string binary = VGADEMO_BINARY;
+  std::string layout;                    // setxkbmap's layout name; "" keeps the server's (us)
+  std::vector<std::string> assignments;  // NAME=value
+};
+
+// The probe build of the program (window_probe.cpp), which writes out the
+// keys its polls return and can fault on demand.
+inline RunSetup ProbeSetup(const std::string& layout = "", const std::vector<std::string>& assignments = {}) {
+  RunSetup setup;
+  setup.binary = VGADEMO_WINDOW_PROBE;
+  setup.layout = layout;
+  setup.assignments = assignments;
+  return setup;
+}
+
+// A run of the program in its own X server, its window up and focused.
+struct WindowRun {
+  VirtualDisplay display;
+  std::optional<RunningDemo> demo;
+  std::optional<unsigned long> window;
+  std::string failure;
+
+  explicit WindowRun(const std::vector<std::string>& args, const RunSetup& setup = {});
+  bool up() const { return window.has_value(); }
+  const std::string& why() const { return failure; }
+  // Switches the server's keyboard layout; true when setxkbmap took it.
+  bool SetLayout(const std::string& layout) const;
 };
 
 // A window's contents as 0xRRGGBB pixels.

@@ -113,7 +113,9 @@ std::uint8_t PcCharacter(char32_t character) {
   return 0;
 }
 
-void KeyTranslator::Enter(std::uint8_t character, std::uint8_t scan) { keys_.Push(KeyEntry{character, scan}); }
+void KeyTranslator::Enter(std::uint8_t character, std::uint8_t scan) {
+  if (keys_.Push(KeyEntry{character, scan}) && character == kEscape) escapeEntered_ = true;
+}
 
 void KeyTranslator::KeyDown(const SDL_Keysym& key) {
   textFollows_ = false;

@@ -34,11 +34,16 @@ class KeyTranslator {
   // What the layout typed, UTF-8.
   void Text(std::string_view utf8);
 
+  // Whether an Escape has gone into `keys` since the last ForgetEscape.
+  bool escapeEntered() const { return escapeEntered_; }
+  void ForgetEscape() { escapeEntered_ = false; }
+
  private:
   void Enter(std::uint8_t character, std::uint8_t scan);
 
   TypeAhead& keys_;
   bool textFollows_ = false;
+  bool escapeEntered_ = false;
 };
 
 }  // namespace vgademo

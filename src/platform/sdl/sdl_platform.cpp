@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kFallbackRefreshHertz = 60;
 constexpr int kFaultWaitMillis = 100;
+constexpr std::uint8_t kEscapeCode = 27;
 
 // SIGINT and SIGTERM end the run through the same path as Escape, so the
 // desktop comes back; SDL's own handlers would turn both into a window close.
@@ -92,8 +93,13 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Open(const WindowOptions& options, std
   std::unique_ptr<SdlPlatform> platform(new SdlPlatform(options));
   if (!platform->OpenWindow(error)) {
     const char* display = std::getenv(Unset("DISPLAY") ? "WAYLAND_DISPLAY" : "DISPLAY");
-    error = "cannot open the display" + (display != nullptr && *display != '\0' ? " " + std::string(display) : "") +
-            " (" + error + "); try --headless to run without one";
+    std::string message = "cannot open the display";
+    if (display != nullptr && *display != '\0') {
+      message += ' ';
+      message += display;
+    }
+    message += " (" + error + "); try --headless to run without one";
+    error = std::move(message);
     return nullptr;
   }
   return platform;
@@ -180,7 +186,10 @@ void SdlPlatform::AfterRequest(const Screen& screen, Request request, std::uint3
 void SdlPlatform::FillTypeAhead(TypeAhead& typeAhead) {
   // Keys wait here only while no poll runs, so the full buffer drops them
   // just as it would have when they came.
-  while (const auto key = pending_.Pop()) typeAhead.Push(*key);
+  while (const auto key = pending_.Pop()) {
+    if (typeAhead.Push(*key) && key->character == kEscapeCode) escapeQueued_ = true;
+  }
+  translator_.ForgetEscape();
 }
 
 void SdlPlatform::AfterPoll(std::uint64_t) {
@@ -197,7 +206,7 @@ void SdlPlatform::SleepUntil(Nanos deadline) {
   for (;;) {
     PumpEvents();
     const Nanos now = Now();
-    if (now >= deadline) return;
+    if (now >= deadline || EscapeWaiting()) return;
     // Woken early by any event, which the next turn takes in.
     SDL_WaitEventTimeout(nullptr, static_cast<int>((deadline - now + 999'999) / 1'000'000));
   }
@@ -220,7 +229,7 @@ void SdlPlatform::Handle(const SDL_Event& event) {
 }
 
 void SdlPlatform::Present() {
-  if (!screenChanged_ && !redraw_) return;
+  if ((!screenChanged_ && !redraw_) || EscapeWaiting()) return;
   if (screenChanged_ && screen_ != nullptr) {
     void* pixels = nullptr;
     int pitch = 0;

@@ -49,6 +49,10 @@ class SdlPlatform final : public Platform, private PaceHost {
   void PumpEvents() override;
 
   void Handle(const SDL_Event& event);
+  // An Escape is on its way to a poll, which will end the run. Until then
+  // the drawing is neither held back nor shown, so that the run ends at once
+  // even where an effect draws for seconds without polling.
+  bool EscapeWaiting() const { return escapeQueued_ || translator_.escapeEntered(); }
   // The texture as it stands, in its place, with a black border.
   void Draw();
 
@@ -65,6 +69,7 @@ class SdlPlatform final : public Platform, private PaceHost {
 
   TypeAhead pending_;  // keys taken in since the last poll
   KeyTranslator translator_{pending_};
+  bool escapeQueued_ = false;  // in the program's buffer: a poll will take it
   LocalClock clock_;
   std::optional<int> faultSignalStatus_;
 };

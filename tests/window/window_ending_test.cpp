@@ -1,0 +1,184 @@
+// Every way the window's run ends: Escape, the window's close, SIGINT and
+// SIGTERM while it draws paced or unpaced, and each way off the fault
+// screen. Each ends at once with its status, leaves no window and no process
+// behind, and leaves the screen as it was.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "platform/sdl/font_8x16.h"
+#include "window/xvfb_session.h"
+
+namespace vgademo::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kPrompt = "Hit any key to return to system";
+// Far above the second an ending should take, so a loaded machine cannot
+// fail it; the time measured is printed.
+constexpr double kEndingLimitMillis = 5000;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+enum class Action { Key, Close, Signal };
+
+struct EndingCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool fault;  // the probe, ended from the fault screen of its 30th poll
+  Action action;
+  int signal;  // for Action::Signal
+  int status;
+  const char* end;  // the report's end, for the program's own runs
+};
+
+// Ends a run as the case says; the milliseconds from the action to the exit.
+double EndRun(WindowRun& run, const EndingCase& c) {
+  const auto start = Clock::now();
+  switch (c.action) {
+    case Action::Key: run.demo->Press({"Escape"}); break;
+    case Action::Close: EXPECT_TRUE(CloseWindow(run.display, *run.window)); break;
+    case Action::Signal: run.demo->Signal(c.signal); break;
+  }
+  EXPECT_EQ(run.demo->Wait(), c.status) << run.demo->err();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Nothing of the run is left on the display or among the processes.
+void ExpectNothingLeft(const WindowRun& run) {
+  const std::vector<std::string> environment = EnvironmentFor(run.display.name());
+  EXPECT_NE(RunTool({"xdotool", "search", "--name", "^vgademo$"}, environment).status, 0) << "a window is left";
+  const ToolResult geometry = RunTool({"xdotool", "getdisplaygeometry"}, environment);
+  EXPECT_EQ(geometry.out, std::to_string(VirtualDisplay::kWidth) + " " + std::to_string(VirtualDisplay::kHeight) + "\n");
+  EXPECT_TRUE(run.demo->Survivors().empty()) << "a process it started is still running";
+}
+
+TEST(WindowEnding, EveryEndingIsQuickWithItsStatusAndLeavesNothing) {
+  const EndingCase cases[] = {
+      {"Escape, full screen, unpaced", {"--speed", "max", "--report"}, false, Action::Key, 0, 0, "escape"},
+      {"Escape, paced", {"--window", "--report"}, false, Action::Key, 0, 0, "escape"},
+      {"close, unpaced", {"--window", "--speed", "max", "--report"}, false, Action::Close, 0, 0, "window-closed"},
+      {"SIGINT, full screen, unpaced", {"--speed", "max", "--report"}, false, Action::Signal, SIGINT, 130, "signal"},
+      {"SIGTERM, unpaced", {"--window", "--speed", "max", "--report"}, false, Action::Signal, SIGTERM, 143, "signal"},
+      {"SIGTERM, at a tenth of classic speed", {"--window", "--speed", "0.1", "--report"}, false, Action::Signal,
+       SIGTERM, 143, "signal"},
+      {"fault screen, Escape, full screen", {"--speed", "max"}, true, Action::Key, 0, 1, nullptr},
+      {"fault screen, close", {"--window", "--speed", "max"}, true, Action::Close, 0, 1, nullptr},
+      {"fault screen, SIGINT", {"--window", "--speed", "max"}, true, Action::Signal, SIGINT, 130, nullptr},
+      {"fault screen, SIGTERM", {"--window", "--speed", "max"}, true, Action::Signal, SIGTERM, 143, nullptr},
+  };
+  for (const EndingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.args;
+    RunSetup setup;
+    if (c.fault) {
+      args.insert(args.begin(), {"--fault-at-poll", "30"});
+      setup = ProbeSetup();
+    }
+    WindowRun run(args, setup);
+    ASSERT_TRUE(run.up()) << run.why();
+    if (c.fault) {
+      ASSERT_TRUE(run.demo->WaitForErr(kPrompt)) << run.demo->ErrSoFar();
+    }
+    // Well into the drawing; or past the fault screen's start, which sets
+    // aside the keys that came before it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_FALSE(run.demo->Survivors().empty()) << "the run is not found among the processes";
+    const double millis = EndRun(run, c);
+    std::printf("  %-40s status %3d after %6.0f ms\n", c.name, c.status, millis);
+    EXPECT_LT(millis, kEndingLimitMillis);
+    if (c.end != nullptr) {
+      EXPECT_TRUE(Has(run.demo->out(), std::string("\"end\": \"") + c.end + "\"")) << run.demo->out();
+    }
+    if (c.fault) {
+      EXPECT_TRUE(Has(run.demo->err(), "Illegal function call\n" + std::string(kPrompt) + "\n")) << run.demo->err();
+    }
+    ExpectNothingLeft(run);
+  }
+}
+
+TEST(WindowEnding, EscapeEndsAtOnceWhereEffectsDrawLongWithoutPolling) {
+  // Five keys and an Escape typed ahead take the run on to effect 6, through
+  // effect 3's upper fan and effect 4's wanderer, and effect 6 begins by
+  // painting its window black: all line by line without a poll, at a tenth
+  // of classic speed 8.6 seconds or more (6.7 for effect 6's least window).
+  WindowRun run({"--window", "--speed", "0.1"}, ProbeSetup());
+  ASSERT_TRUE(run.up()) << run.why();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto start = Clock::now();
+  run.demo->Press({"a", "a", "a", "a", "a", "Escape"});
+  EXPECT_EQ(run.demo->Wait(120), 0) << run.demo->err();
+  const double millis = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  std::printf("  Escape after five keys ended the run %.0f ms after the first\n", millis);
+  EXPECT_LT(millis, kEndingLimitMillis);
+  // Still one key a poll, in order, each starting the next effect.
+  EXPECT_EQ(run.demo->out(), "key 97\nkey 97\nkey 97\nkey 97\nkey 97\nkey 27\n");
+}
+
+TEST(WindowEnding, TheFaultScreenShowsItsTextAndWaitsForARealKey) {
+  WindowRun run({"--fault-at-poll", "30", "--window", "--speed", "max"}, ProbeSetup());
+  ASSERT_TRUE(run.up()) << run.why();
+  ASSERT_TRUE(run.demo->WaitForErr(kPrompt)) << run.demo->ErrSoFar();
+
+  // The message on the top row and the prompt below it, white on black,
+  // each glyph pixel a 2x2 block in the 1280x960 window.
+  const std::string rows[] = {"Illegal function call", kPrompt};
+  const auto shows = [&](const Image& image) {
+    for (int row = 0; row < 2; ++row) {
+      for (std::size_t column = 0; column < rows[row].size(); ++column) {
+        const Glyph8x16& glyph = Glyph(rows[row][column]);
+        for (int line = 0; line < 16; ++line) {
+          for (int bit = 0; bit < 8; ++bit) {
+            const std::uint32_t expected = (glyph[line] & (0x80 >> bit)) ? 0xFFFFFFu : 0u;
+            const int x = 2 * (static_cast<int>(column) * 8 + bit), y = 2 * (row * 16 + line);
+            if (image.at(x, y) != expected || image.at(x + 1, y + 1) != expected) return false;
+          }
+        }
+      }
+    }
+    return true;
+  };
+  bool shown = false;
+  for (int shot = 0; shot < 50 && !shown; ++shot) {
+    const auto image = Screenshot(run.display, *run.window);
+    ASSERT_TRUE(image) << "xwd gave no picture";
+    shown = image->width == 1280 && image->height == 960 && shows(*image);
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(shown) << "the fault's text is not on the screen";
+
+  // Modifiers alone do not answer the prompt.
+  run.demo->Press({"shift", "ctrl", "alt", "Caps_Lock", "Caps_Lock"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_TRUE(run.demo->Alive()) << "a modifier answered the prompt";
+  run.demo->Press({"space"});
+  EXPECT_EQ(run.demo->Wait(), 1) << run.demo->err();
+  ExpectNothingLeft(run);
+}
+
+TEST(WindowEnding, ADisplayThatGoesAwayEndsTheRunWithoutACrash) {
+  for (const char* speed : {"max", "1"}) {
+    SCOPED_TRACE(speed);
+    WindowRun run({"--window", "--speed", speed});
+    ASSERT_TRUE(run.up()) << run.why();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto start = Clock::now();
+    run.display.Stop();
+    const int status = run.demo->Wait();
+    const double millis = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::printf("  display gone at speed %-3s: status %d after %.0f ms\n", speed, status, millis);
+    // An exit of its own, not a crash's signal: the X library reports the
+    // lost connection and ends the process (with status 1).
+    EXPECT_GT(status, 0) << run.demo->err();
+    EXPECT_LT(status, 128) << run.demo->err();
+    EXPECT_LT(millis, kEndingLimitMillis);
+    EXPECT_TRUE(run.demo->Survivors().empty());
+  }
+}
+
+}  // namespace
+}  // namespace vgademo::testing

@@ -53,7 +53,4 @@ struct Program {
   }
 };
 
-// Stands in for an effect not yet built: a cleared screen until a key.
-void RunPlaceholder(Program& program);
-
 }  // namespace vgademo

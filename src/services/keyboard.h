@@ -25,7 +25,6 @@ class TypeAhead {
   std::optional<KeyEntry> Pop();
   std::size_t size() const { return count_; }
   bool full() const { return count_ == kCapacity; }
-  void Clear() { head_ = count_ = 0; }
 
  private:
   std::array<KeyEntry, kCapacity> keys_{};

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "window/xvfb_session.h"
+#include "support/xvfb_session.h"
 
 namespace vgademo::bench {
 

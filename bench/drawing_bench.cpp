@@ -21,24 +21,14 @@
 #include "platform/sdl/picture.h"
 #include "services/raster.h"
 #include "services/services.h"
+#include "support/stand_in_platforms.h"
 
 namespace vgademo::bench {
 namespace {
 
 // Services whose platform does nothing: the cost of the drawing alone.
-class NullPlatform final : public Platform {
- public:
-  void AfterRequest(const Screen&, Request, std::uint32_t) override {}
-  void FillTypeAhead(TypeAhead&) override {}
-  void AfterPoll(std::uint64_t) override {}
-  std::int32_t TimeOfDayHundredths() override { return 0; }
-  void EnterGraphicsMode() override {}
-  void ShowFault(const Screen&, std::string_view) override {}
-  void RestoreStartMode() override {}
-};
-
 struct OurServices {
-  NullPlatform platform;
+  testing::QuietPlatform platform;
   Services services{platform};
   OurServices() { services.SetScreenMode(); }
 };

@@ -24,7 +24,7 @@
 #include "display.h"
 #include "process_usage.h"
 #include "platform/sdl/picture.h"
-#include "window/xvfb_session.h"
+#include "support/xvfb_session.h"
 
 namespace vgademo::bench {
 namespace {

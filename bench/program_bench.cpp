@@ -17,6 +17,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/sdl_platform.h"
 #include "sequencer/sequencer.h"
+#include "support/stand_in_platforms.h"
 
 namespace vgademo::bench {
 namespace {
@@ -48,30 +49,24 @@ std::string NameOf(int effect) {
 
 // The window, with the keys and the clock of a headless run: the same
 // drawing requests reach it as reach the headless platform.
-class ScriptedWindow final : public Platform {
+class ScriptedWindow final : public testing::ForwardingPlatform {
  public:
-  ScriptedWindow(SdlPlatform& window, HeadlessOptions script) : window_(window), script_(std::move(script)) {}
+  ScriptedWindow(SdlPlatform& window, HeadlessOptions script) : ForwardingPlatform(window), script_(std::move(script)) {}
 
-  void AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) override {
-    window_.AfterRequest(screen, request, pixels);
-  }
   void FillTypeAhead(TypeAhead& typeAhead) override {
-    window_.FillTypeAhead(typeAhead);
+    ForwardingPlatform::FillTypeAhead(typeAhead);
     script_.FillTypeAhead(typeAhead);
   }
   void AfterPoll(std::uint64_t pollNumber) override {
-    window_.AfterPoll(pollNumber);
+    ForwardingPlatform::AfterPoll(pollNumber);
     script_.AfterPoll(pollNumber);
   }
   std::int32_t TimeOfDayHundredths() override { return script_.TimeOfDayHundredths(); }
-  void EnterGraphicsMode() override { window_.EnterGraphicsMode(); }
-  void ShowFault(const Screen& screen, std::string_view message) override { window_.ShowFault(screen, message); }
   // The window closes when it is destroyed, once the timed run is over: its
   // teardown (SDL_Quit, the display libraries) is not drawing.
   void RestoreStartMode() override {}
 
  private:
-  SdlPlatform& window_;
   HeadlessPlatform script_;
 };
 

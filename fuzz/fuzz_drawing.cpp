@@ -8,22 +8,12 @@
 #include <cstring>
 
 #include "services/services.h"
+#include "support/stand_in_platforms.h"
 
 namespace {
 
 using vgademo::ext;
 using vgademo::Fault;
-
-class QuietPlatform final : public vgademo::Platform {
- public:
-  void AfterRequest(const vgademo::Screen&, vgademo::Request, std::uint32_t) override {}
-  void FillTypeAhead(vgademo::TypeAhead&) override {}
-  void AfterPoll(std::uint64_t) override {}
-  std::int32_t TimeOfDayHundredths() override { return 0; }
-  void EnterGraphicsMode() override {}
-  void ShowFault(const vgademo::Screen&, std::string_view) override {}
-  void RestoreStartMode() override {}
-};
 
 struct Reader {
   const std::uint8_t* data;
@@ -48,7 +38,7 @@ struct Reader {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  QuietPlatform platform;
+  vgademo::testing::QuietPlatform platform;
   vgademo::Services s(platform);
   s.SetScreenMode();
   Reader in{data, size};

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "effects/program.h"
+#include "sequencer/sequencer.h"
 #include "support/test_platform.h"
 
 namespace vgademo {
@@ -30,12 +30,12 @@ struct ShapeRun {
     run.platform.maxPolls = polls;
     run.platform.onRequest = [this](const Screen&, Request request, std::uint32_t pixels) {
       if (request != Request::Circle && request != Request::FillBox) return;
-      const Cells& c = run.program.cells;
+      const Cells& c = run.program.stage.cells;
       // The colour advances right after the copy: the copy used the value before.
       copies.push_back({request, c.cellA, c.cellB, c.cellC, c.cellE, static_cast<int>(pixels)});
     };
   }
-  void Run() { run.RunEffect(RunBouncingShapes); }
+  void Run() { run.RunEffect(Effect::BouncingShapes); }
 
   TestRun run;
   std::vector<Copy> copies;
@@ -46,7 +46,7 @@ std::uint32_t FindState(std::function<bool(const Cells&)> wanted, float speedRan
   for (std::uint32_t state = 1; state < 200000; state += 7) {
     ShapeRun probe(state, speedRange, 2);
     probe.Run();
-    if (wanted(probe.run.program.cells)) return state;
+    if (wanted(probe.run.program.stage.cells)) return state;
   }
   ADD_FAILURE() << "no such state";
   return 0;
@@ -71,7 +71,7 @@ TEST(BouncingShapes, SpeedsAreValidAndKeptForTheWholeRun) {
       TestRun& run = first.run;
       run.platform.maxPolls = run.platform.pollsMade + 1;
       Generator expected = run.services.generator();
-      run.RunEffect(RunBouncingShapes);
+      run.RunEffect(Effect::BouncingShapes);
       EXPECT_EQ(run.program.bouncingShapes.stepX, own.stepX);
       EXPECT_EQ(run.program.bouncingShapes.stepY, own.stepY);
       EXPECT_EQ(run.services.generator().state(), expected.state()) << "the entry poll comes before any draw";
@@ -117,15 +117,15 @@ TEST(BouncingShapes, FortyFirstPhaseRestartsWithTheOtherShape) {
     EXPECT_EQ(kindsAfterClear[i], i % 2 == 0 ? Request::FillBox : Request::Circle) << i;
   }
   EXPECT_EQ(shape.run.program.bouncingShapes.restartCount, static_cast<float>(kindsAfterClear.size()));
-  EXPECT_GE(shape.run.program.cells.cellD, 1);
-  EXPECT_LE(shape.run.program.cells.cellD, 41);
+  EXPECT_GE(shape.run.program.stage.cells.cellD, 1);
+  EXPECT_LE(shape.run.program.stage.cells.cellD, 41);
 
   // Coming back later continues the alternation without adding a restart.
   TestRun& run = shape.run;
   const float restarts = run.program.bouncingShapes.restartCount;
   run.platform.maxPolls = run.platform.pollsMade + 3;
   shape.copies.clear();
-  run.RunEffect(RunBouncingShapes);
+  run.RunEffect(Effect::BouncingShapes);
   ASSERT_FALSE(shape.copies.empty());
   EXPECT_EQ(run.program.bouncingShapes.restartCount, restarts);
   EXPECT_EQ(shape.copies.front().kind, static_cast<int>(restarts) % 2 == 0 ? Request::Circle : Request::FillBox);
@@ -152,7 +152,7 @@ TEST(BouncingShapes, ShapePlacedAtTheTopMovesFirstRightAndDown) {
   ASSERT_GE(shape.copies.size(), 2u);
   EXPECT_GT(shape.copies[1].x, shape.copies[0].x);
   EXPECT_GT(shape.copies[1].y, shape.copies[0].y);
-  EXPECT_EQ(shape.run.program.cells.cellD, 2) << "phase A ended without a step and counted";
+  EXPECT_EQ(shape.run.program.stage.cells.cellD, 2) << "phase A ended without a step and counted";
 }
 
 TEST(BouncingShapes, CarriedColoursStartTheSequence) {
@@ -164,7 +164,7 @@ TEST(BouncingShapes, CarriedColoursStartTheSequence) {
   // circle's domain and are drawn by the low-8-bit rule, going on upwards.
   for (const Case& c : {Case{640, {640, 0, 1}}, Case{-2, {-2, -1, 0, 1}}, Case{-638, {-638, -637, -636}}, Case{15, {15, 0}}}) {
     ShapeRun shape(4242, 20, 6);
-    shape.run.program.cells.cellE = c.carried;
+    shape.run.program.stage.cells.cellE = c.carried;
     shape.Run();
     ASSERT_GE(shape.copies.size(), c.sequence.size());
     for (std::size_t i = 0; i < c.sequence.size(); ++i) EXPECT_EQ(shape.copies[i].colourBefore, c.sequence[i]);
@@ -174,7 +174,7 @@ TEST(BouncingShapes, CarriedColoursStartTheSequence) {
 TEST(BouncingShapes, CarriedColourBelowMinusOneDrawsCirclesInItsLowEightBits) {
   for (const float carried : {-2.0f, -638.0f, -255.0f}) {
     ShapeRun shape(4242, 20, 3);
-    shape.run.program.cells.cellE = carried;
+    shape.run.program.stage.cells.cellE = carried;
     shape.Run();
     ASSERT_EQ(shape.copies.size(), 1u);
     const Copy& copy = shape.copies.front();

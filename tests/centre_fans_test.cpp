@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "effects/program.h"
+#include "sequencer/sequencer.h"
 #include "support/run_binary.h"
 #include "support/test_platform.h"
 
@@ -32,7 +32,7 @@ struct FanRun {
       if (request == Request::ClearScreen) clearsAfterFans.push_back(fans.size());
       if (request != Request::Line) return;
       const CentreFansOwn& own = run.program.centreFans;
-      const Cells& c = run.program.cells;
+      const Cells& c = run.program.stage.cells;
       const FanLine line{own.endOneX,    own.endOneY, own.endTwoX, own.endTwoY, own.halfWidth,
                          own.halfHeight, c.cellC,     c.cellD,     c.cellF,     pixels};
       // Ends still hold the line just drawn: a fan's first line is its start.
@@ -44,7 +44,7 @@ struct FanRun {
       fans.back().push_back(line);
     };
   }
-  bool Run() { return run.RunEffect(RunCentreFans); }
+  bool Run() { return run.RunEffect(Effect::CentreFans); }
   std::vector<Fan> CompleteFans() const {
     return fans.size() < 2 ? std::vector<Fan>{} : std::vector<Fan>(fans.begin(), fans.end() - 1);
   }
@@ -149,9 +149,9 @@ TEST(CentreFans, EachFanReseedsAndDrawsItsSettingsInOrder) {
   for (const float carried : {0.0f, 1.0f, -7.5f, 700.0f}) {
     FanRun run;
     run.run.services.generator().set_state(0x123456);
-    run.run.program.cells.cellC = carried;
-    run.run.program.cells.cellD = carried;
-    run.run.program.cells.cellF = carried;
+    run.run.program.stage.cells.cellC = carried;
+    run.run.program.stage.cells.cellD = carried;
+    run.run.program.stage.cells.cellF = carried;
     run.run.program.centreFans = {carried, carried, carried, carried, carried, carried};
     run.run.platform.maxPolls = 400;
     run.Run();
@@ -255,14 +255,14 @@ TEST(CentreFans, OnlyAFinishedFanInSevenClearsTheScreen) {
   interrupted.run.platform.hundredths = found->hundredths;
   interrupted.run.platform.keys.insert({3, testing::Char('q')});
   EXPECT_TRUE(interrupted.Run());
-  EXPECT_EQ(interrupted.run.program.lastKey, "q");
+  EXPECT_EQ(interrupted.run.program.stage.lastKey, "q");
   ASSERT_EQ(interrupted.fans.size(), 1u);
   EXPECT_EQ(interrupted.fans.front().size(), 2u);
   EXPECT_EQ(interrupted.clearsAfterFans, std::vector<std::size_t>{0});
   const FanLine& first = finished.fans.front().front();
-  EXPECT_EQ(interrupted.run.program.cells.cellC, first.slideX);
-  EXPECT_EQ(interrupted.run.program.cells.cellD, first.slideY);
-  EXPECT_EQ(interrupted.run.program.cells.cellF, 7);
+  EXPECT_EQ(interrupted.run.program.stage.cells.cellC, first.slideX);
+  EXPECT_EQ(interrupted.run.program.stage.cells.cellD, first.slideY);
+  EXPECT_EQ(interrupted.run.program.stage.cells.cellF, 7);
 }
 
 TEST(CentreFans, ReachedByAKeyInTheWholeProgram) {

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "effects/program.h"
+#include "sequencer/sequencer.h"
 #include "support/run_binary.h"
 #include "support/test_platform.h"
 
@@ -31,7 +31,7 @@ struct TrailRun {
     run.platform.onRequest = [this](const Screen&, Request request, std::uint32_t) {
       if (request == Request::ClearScreen) clearsAfterPasses.push_back(passes.size());
       if (request != Request::Circle) return;
-      const Cells& c = run.program.cells;
+      const Cells& c = run.program.stage.cells;
       const CircleTrailsOwn& own = run.program.circleTrails;
       const TrailCircle circle{c.cellN, c.cellM, c.cellH, c.cellF, c.cellG, own.radiusLimit, c.cellL, own.trailPassCount};
       // Consecutive passes never share a pass count (it steps by 1 modulo 25).
@@ -39,7 +39,7 @@ struct TrailRun {
       passes.back().push_back(circle);
     };
   }
-  bool Run() { return run.RunEffect(RunCircleTrails); }
+  bool Run() { return run.RunEffect(Effect::CircleTrails); }
   // The passes that ran to the end of their path.
   std::vector<Pass> CompletePasses() const {
     return passes.size() < 2 ? std::vector<Pass>{} : std::vector<Pass>(passes.begin(), passes.end() - 1);
@@ -227,14 +227,14 @@ TEST(CircleTrails, ClearComesEvery25PassesCountedAcrossRuns) {
 TEST(CircleTrails, KeyStopsBeforeTheNextCircleAndLeavesItsCentre) {
   TestRun run;
   run.platform.keys.emplace(3, testing::Char(' '));
-  ASSERT_TRUE(run.RunEffect(RunCircleTrails));
-  EXPECT_EQ(run.program.lastKey, " ");
+  ASSERT_TRUE(run.RunEffect(Effect::CircleTrails));
+  EXPECT_EQ(run.program.stage.lastKey, " ");
   ASSERT_GE(run.platform.requests.size(), 2u);
   EXPECT_EQ(run.platform.requests[0].request, Request::SetScreenMode);
   EXPECT_EQ(run.platform.requests[1].request, Request::ClearScreen);
   EXPECT_EQ(run.platform.Count(Request::Circle), 2u);
 
-  const Cells& c = run.program.cells;
+  const Cells& c = run.program.stage.cells;
   const float path = c.cellL;
   ASSERT_GE(path, 1);
   ASSERT_LE(path, 8);

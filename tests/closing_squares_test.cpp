@@ -46,7 +46,7 @@ TEST(ClosingSquares, PassDrawsConcentricSquaresThatCloseAndOpen) {
     Prepare(run, c.seed);
     // The run ends at the first poll of the next pass that draws.
     run.platform.maxPolls = c.squares + 1;
-    EXPECT_FALSE(run.RunEffect(RunClosingSquares));
+    EXPECT_FALSE(run.RunEffect(Effect::ClosingSquares));
     EXPECT_EQ(run.platform.Count(Request::Box), static_cast<std::size_t>(c.squares));
     EXPECT_NE(run.services.generator().state(), StateAfterCycles(c.seed, 5, 1));  // the last poll was a new pass's
 
@@ -65,7 +65,7 @@ TEST(ClosingSquares, SinglePixelSquareAtTheMeetingPoint) {
   TestRun run;
   Prepare(run, {4339078, 224});  // a 4, b 640, step 2, colour 1
   run.platform.maxPolls = 318 + 1;
-  run.RunEffect(RunClosingSquares);
+  run.RunEffect(Effect::ClosingSquares);
   const Screen& screen = run.services.screen();
   EXPECT_EQ(screen.at(322, 322), 1);
   // The nearest other squares are two pixels out.
@@ -88,7 +88,7 @@ TEST(ClosingSquares, PassThatFailsAtOnceNeitherDrawsNorPolls) {
     TestRun run;
     Prepare(run, c.seed);
     run.platform.maxPolls = 1;
-    EXPECT_FALSE(run.RunEffect(RunClosingSquares));
+    EXPECT_FALSE(run.RunEffect(Effect::ClosingSquares));
     EXPECT_EQ(run.platform.Count(Request::Box), 0u);
     // The one poll is the second pass's, which follows at once.
     EXPECT_EQ(run.services.generator().state(), StateAfterCycles(c.seed, 5, 2));
@@ -106,13 +106,13 @@ TEST(ClosingSquares, KeyLeavesTheTallyOfItsPassInCellH) {
     TestRun run;
     Prepare(run, kWholeDiagonal);
     run.platform.keys.emplace(c.keyPoll, Extended(59));
-    ASSERT_TRUE(run.RunEffect(RunClosingSquares));
-    EXPECT_EQ(run.program.lastKey, std::string({'\0', char{59}}));
+    ASSERT_TRUE(run.RunEffect(Effect::ClosingSquares));
+    EXPECT_EQ(run.program.stage.lastKey, std::string({'\0', char{59}}));
     EXPECT_EQ(run.platform.Count(Request::Box), c.keyPoll - 1);
-    EXPECT_EQ(run.program.cells.cellH, c.tally);  // effect 3's pass counter
-    EXPECT_EQ(run.program.cells.cellX, c.cornerB);
-    EXPECT_EQ(run.program.cells.cellF, 12);
-    EXPECT_EQ(run.program.cells.cellL, 2);
+    EXPECT_EQ(run.program.stage.cells.cellH, c.tally);  // effect 3's pass counter
+    EXPECT_EQ(run.program.stage.cells.cellX, c.cornerB);
+    EXPECT_EQ(run.program.stage.cells.cellF, 12);
+    EXPECT_EQ(run.program.stage.cells.cellL, 2);
   }
 }
 

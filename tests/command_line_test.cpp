@@ -2,6 +2,9 @@
 // headless ones.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "app/command_line.h"
 
 namespace vgademo {
@@ -72,6 +75,23 @@ TEST(CommandLine, BadWindowOptionsAreRefusedWithTheirReason) {
     EXPECT_FALSE(Parse(c.args, &error)) << c.args[0];
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.args[0] << ": " << error;
   }
+}
+
+// --help is made from the table of options; the README must describe each.
+TEST(CommandLine, TheReadmeDescribesEveryOptionInHelp) {
+  std::ifstream readmeFile(VGADEMO_README);
+  ASSERT_TRUE(readmeFile);
+  std::stringstream readme;
+  readme << readmeFile.rdbuf();
+  std::istringstream help(UsageText());
+  int options = 0;
+  for (std::string row; std::getline(help, row);) {
+    if (row.rfind("  --", 0) != 0) continue;
+    const std::string name = row.substr(2, row.find(' ', 2) - 2);
+    EXPECT_NE(readme.str().find("`" + name), std::string::npos) << name;
+    ++options;
+  }
+  EXPECT_GT(options, 0);
 }
 
 }  // namespace

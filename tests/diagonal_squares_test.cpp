@@ -54,7 +54,7 @@ TEST(DiagonalSquares, CycleDrawsSquaresFromTheFixedCornerUntilTheBound) {
     Prepare(run, c.seed);
     // The run ends at the first poll of the next cycle that draws.
     run.platform.maxPolls = c.squares + 1;
-    EXPECT_FALSE(run.RunEffect(RunDiagonalSquares));
+    EXPECT_FALSE(run.RunEffect(Effect::DiagonalSquares));
     EXPECT_EQ(run.platform.Count(Request::Box), static_cast<std::size_t>(c.squares));
     EXPECT_NE(run.services.generator().state(), StateAfterCycles(c.seed, 6, 1));  // the last poll was a new cycle's
 
@@ -85,11 +85,11 @@ TEST(DiagonalSquares, CycleThatFailsAtOnceNeitherDrawsNorPolls) {
     TestRun run;
     Prepare(run, c.seed);
     run.platform.maxPolls = 1;
-    EXPECT_FALSE(run.RunEffect(RunDiagonalSquares));
+    EXPECT_FALSE(run.RunEffect(Effect::DiagonalSquares));
     EXPECT_EQ(run.platform.Count(Request::Box), 0u);
     // The one poll came from the next cycle, whose numbers do draw.
-    EXPECT_NE(run.program.cells.cellN, c.squareA);
-    const Cells& cells = run.program.cells;
+    EXPECT_NE(run.program.stage.cells.cellN, c.squareA);
+    const Cells& cells = run.program.stage.cells;
     EXPECT_TRUE(CycleDraws(cells.cellN, cells.cellE, cells.cellD));
   }
 }
@@ -106,10 +106,10 @@ TEST(DiagonalSquares, KeyLeavesTheSquareNumbersAsTheLastPassMovedThem) {
     TestRun run;
     Prepare(run, {4320185, 179});
     run.platform.keys.emplace(c.keyPoll, Char('x'));
-    ASSERT_TRUE(run.RunEffect(RunDiagonalSquares));
-    EXPECT_EQ(run.program.lastKey, "x");
+    ASSERT_TRUE(run.RunEffect(Effect::DiagonalSquares));
+    EXPECT_EQ(run.program.stage.lastKey, "x");
     EXPECT_EQ(run.platform.Count(Request::Box), c.keyPoll - 1);  // the pass that read the key draws nothing
-    const Cells& cells = run.program.cells;
+    const Cells& cells = run.program.stage.cells;
     EXPECT_EQ(cells.cellN, c.squareA);
     EXPECT_EQ(cells.cellE, c.squareB);  // effect 1's first colour
     EXPECT_EQ(cells.cellF, 12);

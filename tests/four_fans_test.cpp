@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "effects/program.h"
+#include "sequencer/sequencer.h"
 #include "support/run_binary.h"
 #include "support/test_platform.h"
 
@@ -35,7 +35,7 @@ struct FourFansRun {
   FourFansRun() {
     run.services.SetScreenMode();
     run.platform.onRequest = [this](const Screen&, Request request, std::uint32_t pixels) {
-      const Cells& c = run.program.cells;
+      const Cells& c = run.program.stage.cells;
       if (request == Request::Line) {
         lines.push_back({c.cellE, c.cellH, c.cellC, pixels, run.platform.pollsMade});
       } else if (request == Request::PaletteChange) {
@@ -44,7 +44,7 @@ struct FourFansRun {
       }
     };
   }
-  bool Run() { return run.RunEffect(RunFourFans); }
+  bool Run() { return run.RunEffect(Effect::FourFans); }
 
   TestRun run;
   std::vector<SweepLine> lines;
@@ -113,7 +113,7 @@ TEST(FourFans, EachFanHasItsSpokesFromFirstToLastEnd) {
 
     FourFansRun run;
     run.run.services.generator().set_state(*state);
-    run.run.program.cells.cellH = 50;  // past every interval: no erase
+    run.run.program.stage.cells.cellH = 50;  // past every interval: no erase
     // As each fan ends: its hub and two of its spoke ends on the screen (the
     // first on-screen end and the last), with the colour the fan should have.
     struct Seen {
@@ -127,7 +127,7 @@ TEST(FourFans, EachFanHasItsSpokesFromFirstToLastEnd) {
       if (request != Request::Line) return;
       const std::size_t n = run.lines.size();
       const float inset = d.edgeInset, hub = d.hubOffset;
-      const auto fanColour = AttributeOf(RoundToInt(run.run.program.cells.cellF));
+      const auto fanColour = AttributeOf(RoundToInt(run.run.program.stage.cells.cellF));
       const auto sideColour = AttributeOf(RoundToInt(run.run.program.fourFans.sideColour));
       const auto look = [&](float x, float y, std::uint8_t colour) {
         seen.push_back({screen.at(static_cast<int>(x), static_cast<int>(y)), colour});
@@ -155,7 +155,7 @@ TEST(FourFans, EachFanHasItsSpokesFromFirstToLastEnd) {
     EXPECT_FALSE(run.Run());
 
     const std::vector<SweepLine>& l = run.lines;
-    const float nextSpacing = run.run.program.cells.cellC;
+    const float nextSpacing = run.run.program.stage.cells.cellC;
     ASSERT_EQ(l.size(), PassLines(s) + Spokes(639, nextSpacing));
     struct Fan {
       std::size_t first, count;
@@ -178,7 +178,7 @@ TEST(FourFans, EachFanHasItsSpokesFromFirstToLastEnd) {
     for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].pixel, seen[i].colour) << "look " << i;
     EXPECT_EQ(seen[0].colour, AttributeOf(RoundToInt(d.fanColour)));
 
-    const Cells& cells = run.run.program.cells;
+    const Cells& cells = run.run.program.stage.cells;
     EXPECT_EQ(cells.cellE, 1) << "the second pass's first right spoke was about to be drawn";
     EXPECT_EQ(cells.cellH, 52);
     EXPECT_EQ(cells.cellG, d.interval);
@@ -199,10 +199,10 @@ TEST(FourFans, AKeyStopsTheFanBeforeThePolledSpoke) {
   for (const Case& c : {Case{1, 1}, Case{3, 5}, Case{241, 640}, Case{243, 636}, Case{561, 480}, Case{800, 2}}) {
     FourFansRun run;
     run.run.services.generator().set_state(*state);
-    run.run.program.cells.cellH = 50;
+    run.run.program.stage.cells.cellH = 50;
     run.run.platform.keys.insert({c.poll, testing::Char('x')});
     EXPECT_TRUE(run.Run());
-    EXPECT_EQ(run.run.program.cells.cellE, c.spokeEnd) << "poll " << c.poll;
+    EXPECT_EQ(run.run.program.stage.cells.cellE, c.spokeEnd) << "poll " << c.poll;
     EXPECT_EQ(run.lines.size(), 320 + c.poll - 1) << "poll " << c.poll;
   }
 }
@@ -228,8 +228,8 @@ TEST(FourFans, ErasesComeEveryIntervalPassesAndAreDrawnByTheSpacingBefore) {
     ASSERT_TRUE(state);
     FourFansRun run;
     run.run.services.generator().set_state(*state);
-    run.run.program.cells.cellH = c.passesAtEntry;
-    run.run.program.cells.cellC = 3;  // effect 2's last spacing
+    run.run.program.stage.cells.cellH = c.passesAtEntry;
+    run.run.program.stage.cells.cellC = 3;  // effect 2's last spacing
     run.run.platform.maxPolls = 30000;
     run.Run();
 
@@ -277,7 +277,7 @@ TEST(FourFans, ErasesComeEveryIntervalPassesAndAreDrawnByTheSpacingBefore) {
       EXPECT_GE(erasesSeen, 2u);
     } else {
       EXPECT_EQ(erasesSeen, 0u);
-      EXPECT_EQ(run.run.program.cells.cellH, c.passesAtEntry + static_cast<float>(passesWalked));
+      EXPECT_EQ(run.run.program.stage.cells.cellH, c.passesAtEntry + static_cast<float>(passesWalked));
     }
   }
 }
@@ -308,7 +308,7 @@ TEST(FourFans, EraseInTheFirstPassUsesTheSpacingEffectTwoLeft) {
 
     FourFansRun run;
     run.run.services.generator().set_state(*state);
-    run.run.program.cells.cellC = c.effectTwoSpacing;
+    run.run.program.stage.cells.cellC = c.effectTwoSpacing;
     if (c.laterRun) {
       run.run.program.fourFans.fanCentreX = 320;
       run.run.program.fourFans.fanCentreY = 240;
@@ -324,9 +324,9 @@ TEST(FourFans, EraseInTheFirstPassUsesTheSpacingEffectTwoLeft) {
     EXPECT_EQ(run.erases[0].newInterval, d.newInterval);
     EXPECT_EQ(run.lines.front().pixels, c.firstEraseLinePixels);
     EXPECT_EQ(run.lines[sweep].spokeEnd, 1) << "the upper fan follows";
-    EXPECT_EQ(run.run.program.cells.cellC, d.spacing);
-    EXPECT_EQ(run.run.program.cells.cellH, 0);
-    EXPECT_EQ(run.run.program.cells.cellG, d.newInterval);
+    EXPECT_EQ(run.run.program.stage.cells.cellC, d.spacing);
+    EXPECT_EQ(run.run.program.stage.cells.cellH, 0);
+    EXPECT_EQ(run.run.program.stage.cells.cellG, d.newInterval);
 
     const Palette& palette = run.run.services.screen().palette;
     for (std::size_t a = 0; a < 16; ++a) {

@@ -55,7 +55,6 @@ TEST(LongRun, VirtualDaysAcrossMidnightKeepEveryEffectSound) {
   EXPECT_EQ(program.effectNumber, static_cast<float>(keysTaken % 12 + 1));
   EXPECT_GT(program.bouncingShapes.restartCount, 0);
   for (const std::uint8_t p : services.screen().pixels) ASSERT_LE(p, 15);
-  EXPECT_EQ(services.typeAhead().size(), 0u);
 }
 
 TEST(LongRun, AMillionKeysAtOnePollLeaveFifteenWaiting) {
@@ -69,7 +68,6 @@ TEST(LongRun, AMillionKeysAtOnePollLeaveFifteenWaiting) {
   // The first poll took one of fifteen; each effect since took one at its
   // first poll, and the rest of the million never entered.
   EXPECT_EQ(program.effectNumber, 4);  // fifteen moves on from effect 1
-  EXPECT_EQ(services.typeAhead().size(), 0u);
   EXPECT_EQ(services.pollsMade(), 40u);
 }
 

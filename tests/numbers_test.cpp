@@ -98,14 +98,11 @@ TEST(Numbers, OutOfRangeConversionsOverflow) {
     EXPECT_EQ(FaultOf([&] { RoundToLong(x); }), Fault::Overflow) << static_cast<double>(x);
   }
   EXPECT_EQ(FaultOf([] { Single(1e39L); }), Fault::Overflow);
-  EXPECT_EQ(FaultOf([] { Divide(1, 0); }), Fault::DivisionByZero);
-  EXPECT_EQ(Divide(1, 4), 0.25L);
 }
 
-TEST(Numbers, FaultMessagesAreTheSystemsOwn) {
+TEST(Numbers, FaultMessages) {
   EXPECT_EQ(FaultMessage(Fault::IllegalFunctionCall), "Illegal function call");
   EXPECT_EQ(FaultMessage(Fault::Overflow), "Overflow");
-  EXPECT_EQ(FaultMessage(Fault::DivisionByZero), "Division by zero");
   EXPECT_EQ(kReturnPrompt, "Hit any key to return to system");
 }
 

@@ -31,7 +31,7 @@ struct Recorder {
 
   void Attach(TestRun& run, std::size_t tickEvery, std::int32_t tick) {
     run.platform.onRequest = [this, &run, tickEvery, tick](const Screen&, Request request, std::uint32_t) {
-      const Cells& c = run.program.cells;
+      const Cells& c = run.program.stage.cells;
       if (request == Request::ClearScreen) clears.emplace_back(pairs.size(), c.cellL);
       if (request != Request::Line || ++lines % 2 != 0) return;
       pairs.push_back({c.cellN, c.cellM, c.cellR, c.cellZ, c.cellU, c.cellAA, c.cellF});
@@ -51,7 +51,7 @@ TEST(PairedFans, EndPointsRepeatEvery128PairsWhileTheClockStandsStill) {
   // change the set; a tick of the system timer (about 6) does.
   recorder.Attach(run, 300, 6);
   run.platform.maxPolls = 428;
-  run.RunEffect(RunPairedFans);
+  run.RunEffect(Effect::PairedFans);
   const std::vector<Pair>& pairs = recorder.pairs;
   ASSERT_EQ(pairs.size(), 427u);
   for (std::size_t i = 0; i < 300; ++i) ASSERT_TRUE(pairs[i].SameAnchors(pairs[0]) && !pairs[i].EndsBurst()) << i;
@@ -74,7 +74,7 @@ TEST(PairedFans, EachGroupClearsOnceAndHoldsBurstCountBursts) {
   Recorder recorder;
   recorder.Attach(run, 1, 6);
   run.platform.maxPolls = 20000;
-  run.RunEffect(RunPairedFans);
+  run.RunEffect(Effect::PairedFans);
   const std::vector<Pair>& pairs = recorder.pairs;
   const auto& clears = recorder.clears;
 

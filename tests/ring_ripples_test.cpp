@@ -40,7 +40,7 @@ struct PassRecorder {
   void Attach(TestRun& run) {
     run.platform.onRequest = [this, &run](const Screen&, Request request, std::uint32_t) {
       if (request != Request::Circle) return;
-      circlesByPoll[run.platform.pollsMade].push_back({run.program.cells.cellR, run.program.cells.cellU});
+      circlesByPoll[run.platform.pollsMade].push_back({run.program.stage.cells.cellR, run.program.stage.cells.cellU});
     };
   }
   // The radius of each ring of one kind: the first rings as grown, the
@@ -69,7 +69,7 @@ TEST(RingRipples, RingsAboutTheCentreGrowByExactTenths) {
   PassRecorder passes;
   passes.Attach(run);
   run.platform.maxPolls = 59;  // the first erasing pass
-  EXPECT_FALSE(run.RunEffect(RunRingRipples));
+  EXPECT_FALSE(run.RunEffect(Effect::RingRipples));
 
   // The 59th ring, of radius about 252, would reach past y = 480.
   const std::vector<float> radii = passes.Growing();
@@ -88,7 +88,7 @@ TEST(RingRipples, ErasingBlacksOutEachFirstRingAsASecondRingGrows) {
   passes.Attach(run);
   // The run ends at the first poll of the next cycle that draws.
   run.platform.maxPolls = 58 * 2 + 1;
-  EXPECT_FALSE(run.RunEffect(RunRingRipples));
+  EXPECT_FALSE(run.RunEffect(Effect::RingRipples));
 
   // Each first ring is blacked out once, in the order grown. The second
   // centre lies 39 pixels above the bottom edge, yet its rings, clipped, are
@@ -123,7 +123,7 @@ TEST(RingRipples, BlackRingCutsTheSecondRingOfItsPass) {
     }
   };
   run.platform.maxPolls = 58 * 2 + 1;
-  EXPECT_FALSE(run.RunEffect(RunRingRipples));
+  EXPECT_FALSE(run.RunEffect(Effect::RingRipples));
   EXPECT_GT(passesCut, 0u);
 }
 
@@ -149,7 +149,7 @@ TEST(RingRipples, BoundsTestStopsTheFirstRingsAtTheirFractionalRadius) {
     passes.Attach(run);
     const std::size_t rings = c.radii.size();
     run.platform.maxPolls = 2 * rings + 1;
-    EXPECT_FALSE(run.RunEffect(RunRingRipples));
+    EXPECT_FALSE(run.RunEffect(Effect::RingRipples));
     EXPECT_EQ(passes.Growing(), c.radii);
     // As many second rings and black rings as first rings; none at all when
     // the first ring fails, and then the only poll is the next cycle's.
@@ -172,7 +172,7 @@ TEST(RingRipples, ClearCountCarriesOverAndClearsAtFortyBeforeDrawing) {
     Prepare(run, kCentred);
     run.program.ringRipples.ringCycleCount = c.countBefore;
     run.platform.maxPolls = 1;
-    run.RunEffect(RunRingRipples);
+    run.RunEffect(Effect::RingRipples);
     EXPECT_EQ(run.platform.Count(Request::ClearScreen), c.clears);
     EXPECT_EQ(run.platform.Count(Request::Circle), 0u);
     EXPECT_EQ(run.program.ringRipples.ringCycleCount, c.countAfter);
@@ -183,9 +183,9 @@ TEST(RingRipples, ClearCountCarriesOverAndClearsAtFortyBeforeDrawing) {
   Prepare(run, kCentred);
   run.program.ringRipples.ringCycleCount = 38;
   run.platform.keys.emplace(1, Char('a'));
-  ASSERT_TRUE(run.RunEffect(RunRingRipples));
+  ASSERT_TRUE(run.RunEffect(Effect::RingRipples));
   run.platform.maxPolls = 2;
-  run.RunEffect(RunRingRipples);
+  run.RunEffect(Effect::RingRipples);
   EXPECT_EQ(run.platform.Count(Request::ClearScreen), 3u);  // two entries and the fortieth cycle
   EXPECT_EQ(run.program.ringRipples.ringCycleCount, 0);
 }

@@ -39,7 +39,7 @@ struct Recorder {
       // A pass's sweep draws in sweepColour, the opening's in ringColour.
       const bool inPass = run.platform.pollsMade >= kFirstPassPoll;
       if (request == Request::Line) {
-        lines.push_back({run.program.cells.cellE, inPass ? own.sweepColour : own.ringColour, pixels});
+        lines.push_back({run.program.stage.cells.cellE, inPass ? own.sweepColour : own.ringColour, pixels});
       }
     };
   }
@@ -64,7 +64,7 @@ TEST(RingsAndSweeps, OpeningDrawsCyclingRingsThenTheSameInBlackWithTwoSweeps) {
   Recorder recorder;
   recorder.Attach(run);
   run.platform.maxPolls = kFirstPassPoll;
-  run.RunEffect(RunRingsAndSweeps);
+  run.RunEffect(Effect::RingsAndSweeps);
 
   const std::vector<Request> entry(recorder.kinds.begin(), recorder.kinds.begin() + 3);
   EXPECT_EQ(entry, (std::vector<Request>{Request::ClearScreen, Request::SetScreenMode, Request::ClearScreen}));
@@ -89,7 +89,7 @@ TEST(RingsAndSweeps, OpeningDrawsCyclingRingsThenTheSameInBlackWithTwoSweeps) {
   EXPECT_EQ(recorder.lines[0].pixels, 240u);
   for (std::size_t i = 33 + 48 + 64 + 1; i < 33 + 48 + 64 + 48; ++i) ASSERT_EQ(recorder.lines[i].pixels, 320u) << i;
   // Both sweeps' leg 5 stops at 321, which stays in cellE.
-  EXPECT_EQ(run.program.cells.cellE, 321);
+  EXPECT_EQ(run.program.stage.cells.cellE, 321);
   EXPECT_EQ(run.program.ringsAndSweeps.ringColour, 0);
 }
 
@@ -153,7 +153,7 @@ TEST(RingsAndSweeps, PassRingsAndSweepLegsFollowTheirDraws) {
                                                     static_cast<int>(d.radiusStep));
     // Up to the second pass's first ring, which is not drawn.
     run.platform.maxPolls = kFirstPassPoll + ringCount + legLines + 2;
-    run.RunEffect(RunRingsAndSweeps);
+    run.RunEffect(Effect::RingsAndSweeps);
 
     ASSERT_EQ(recorder.rings.size(), 160 + ringCount);
     ASSERT_EQ(recorder.lines.size(), 786 + legLines);
@@ -173,7 +173,7 @@ TEST(RingsAndSweeps, PassRingsAndSweepLegsFollowTheirDraws) {
       EXPECT_EQ(legs, c.legs);
     }
     // Leg 5 stops short of 320, where leg 1 began.
-    EXPECT_EQ(run.program.cells.cellE, 1 + (318 / s + 1) * s);
+    EXPECT_EQ(run.program.stage.cells.cellE, 1 + (318 / s + 1) * s);
     EXPECT_LE(recorder.lines.back().pos, 319);
   }
 }
@@ -202,7 +202,7 @@ TEST(RingsAndSweeps, SixteenPassesUseEverySweepColourOnceThenStartOver) {
     if (clears == 3 && request == Request::Circle) throw RunEnded{EndReason::MaxPolls, 0};
   };
   run.platform.maxPolls = 20000;  // well past the sixteenth pass
-  run.RunEffect(RunRingsAndSweeps);
+  run.RunEffect(Effect::RingsAndSweeps);
 
   ASSERT_EQ(passSweepColours.size(), 16u);
   ASSERT_EQ(clears, 3);
@@ -225,7 +225,7 @@ TEST(RingsAndSweeps, FirstRingGoesOnFromTheCarriedColour) {
     TestRun run;
     run.program.ringsAndSweeps.ringColour = c.carried;
     run.platform.maxPolls = 2;
-    run.RunEffect(RunRingsAndSweeps);
+    run.RunEffect(Effect::RingsAndSweeps);
     EXPECT_EQ(run.program.ringsAndSweeps.ringColour, c.first);
     EXPECT_EQ(run.services.screen().at(325, 240), c.attribute);
   }
@@ -243,22 +243,22 @@ TEST(RingsAndSweeps, KeyLeavesRingColourAndSweepPosForTheNextRun) {
                         Case{"first pass's poll", kFirstPassPoll, 0, 321}}) {
     SCOPED_TRACE(c.name);
     TestRun run;
-    run.program.cells.cellE = -2;  // as effect 10's wipe may leave it
+    run.program.stage.cells.cellE = -2;  // as effect 10's wipe may leave it
     run.platform.keys.emplace(c.keyPoll, Char('x'));
-    ASSERT_TRUE(run.RunEffect(RunRingsAndSweeps));
+    ASSERT_TRUE(run.RunEffect(Effect::RingsAndSweeps));
     const float left = run.program.ringsAndSweeps.ringColour;
     if (c.ringColour < 0) {
       EXPECT_TRUE(left >= 1 && left <= 15) << left;
     } else {
       EXPECT_EQ(left, c.ringColour);
     }
-    EXPECT_EQ(run.program.cells.cellE, c.sweepPos);
+    EXPECT_EQ(run.program.stage.cells.cellE, c.sweepPos);
 
     // The next run's first ring takes the colour after the one left.
     run.platform.maxPolls = run.platform.pollsMade + 2;
     Recorder recorder;
     recorder.Attach(run);
-    run.RunEffect(RunRingsAndSweeps);
+    run.RunEffect(Effect::RingsAndSweeps);
     ASSERT_FALSE(recorder.rings.empty());
     EXPECT_EQ(recorder.rings[0].colour, left + 1);
   }

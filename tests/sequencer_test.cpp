@@ -83,14 +83,26 @@ TEST(Sequencer, AFaultIsShownAndEndsWithStatusOne) {
   EXPECT_GE(run.platform.restores, 1);
 }
 
-TEST(Sequencer, ClosingTheFaultScreenStillEndsAsAFault) {
-  TestRun run;
-  run.platform.closeDuringFault = true;
-  run.platform.onRequest = [](const Screen&, Request, std::uint32_t) { RaiseFault(Fault::IllegalFunctionCall); };
-  const RunOutcome outcome = RunProgram(run.program, run.platform);
-  EXPECT_EQ(outcome.reason, EndReason::Fault);
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_GE(run.platform.restores, 1);
+// Ending while the fault screen waits: the run still ended by its fault; a
+// signal's own failure status wins over 1, a quiet close keeps 1.
+TEST(Sequencer, EndingTheFaultScreenStillEndsAsAFault) {
+  const struct {
+    RunEnded ending;
+    int status;
+  } cases[] = {
+      {{EndReason::WindowClosed, 0}, 1},
+      {{EndReason::Signal, 130}, 130},
+  };
+  for (const auto& c : cases) {
+    TestRun run;
+    run.platform.endDuringFault = c.ending;
+    run.platform.onRequest = [](const Screen&, Request, std::uint32_t) { RaiseFault(Fault::IllegalFunctionCall); };
+    const RunOutcome outcome = RunProgram(run.program, run.platform);
+    EXPECT_EQ(outcome.reason, EndReason::Fault);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.fault, Fault::IllegalFunctionCall);
+    EXPECT_GE(run.platform.restores, 1);
+  }
 }
 
 }  // namespace

@@ -30,6 +30,14 @@ class ServicesTest : public ::testing::Test {
   Services s{platform};
 };
 
+TEST(Screen, SixBitChannelsWidenRounded) {
+  for (int level = 0; level < 64; ++level) {
+    EXPECT_EQ(WidenChannel(static_cast<std::uint8_t>(level)), std::lround(level * 255.0 / 63)) << level;
+  }
+  EXPECT_EQ(WidenChannel(42), 170);
+  EXPECT_EQ(WidenChannel(63), 255);
+}
+
 TEST_F(ServicesTest, ColourArgumentsTakeTheLowEightBits) {
   struct Case {
     int colour;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "effects/program.h"
+#include "sequencer/sequencer.h"
 #include "support/run_binary.h"
 #include "support/test_platform.h"
 
@@ -30,7 +30,7 @@ struct Drawn {
 struct WindowRun {
   WindowRun() {
     run.platform.onRequest = [this](const Screen& screen, Request request, std::uint32_t pixels) {
-      const Cells& c = run.program.cells;
+      const Cells& c = run.program.stage.cells;
       const ShrinkingWindowOwn& own = run.program.shrinkingWindow;
       Drawn d{request, pixels, run.platform.pollsMade, own.phasePassCount, c.cellF, c.cellO, 0, 0, 0, 0, -1};
       if (request == Request::Line && own.phasePassCount > 0) {
@@ -47,7 +47,7 @@ struct WindowRun {
       drawn.push_back(d);
     };
   }
-  bool Run() { return run.RunEffect(RunShrinkingWindow); }
+  bool Run() { return run.RunEffect(Effect::ShrinkingWindow); }
   // The random lines, without the window fills (drawn while the pass count is 0).
   std::vector<Drawn> Lines() const {
     std::vector<Drawn> lines;
@@ -132,7 +132,7 @@ TEST(ShrinkingWindow, LineColoursStepOnFromTheCarriedColour) {
   for (const float carried : {0.0f, 7.0f, 15.0f}) {
     SCOPED_TRACE(carried);
     WindowRun window;
-    window.run.program.cells.cellF = carried;
+    window.run.program.stage.cells.cellF = carried;
     window.run.platform.maxPolls = 40;
     window.Run();
     const std::vector<Drawn> lines = window.Lines();
@@ -186,7 +186,7 @@ TEST(ShrinkingWindow, WindowIsPaintedBlackAndOnlyTheFrameSurvives) {
   const int top = static_cast<int>(own.windowTop), bottom = static_cast<int>(own.windowBottom);
   const int left = static_cast<int>(own.windowLeft), right = static_cast<int>(own.windowRight);
   EXPECT_EQ(second.size(), static_cast<std::size_t>(right - left + 1));
-  EXPECT_EQ(window.run.program.cells.cellE, right + 1) << "the first column past the fill";
+  EXPECT_EQ(window.run.program.stage.cells.cellE, right + 1) << "the first column past the fill";
   ASSERT_EQ(beforeStep.size(), std::size_t{kScreenWidth} * kScreenHeight);
   const Screen& screen = window.run.services.screen();
   int litBefore = 0, changedOutside = 0, litInside = 0;
@@ -230,7 +230,7 @@ TEST(ShrinkingWindow, WindowStepAtItsEdges) {
     WindowRun window;
     window.run.program.shrinkingWindow.windowTop = c.carriedTop;
     window.run.program.shrinkingWindow.windowLeft = c.carriedLeft;
-    window.run.program.cells.cellE = -7;
+    window.run.program.stage.cells.cellE = -7;
     window.run.platform.maxPolls = 1;
     window.Run();
     const ShrinkingWindowOwn& own = window.run.program.shrinkingWindow;
@@ -243,7 +243,7 @@ TEST(ShrinkingWindow, WindowStepAtItsEdges) {
       EXPECT_EQ(own.windowBottom, 480);
       EXPECT_EQ(own.windowLeft, 0);
       EXPECT_EQ(own.windowRight, 640);
-      EXPECT_EQ(window.run.program.cells.cellE, -7);
+      EXPECT_EQ(window.run.program.stage.cells.cellE, -7);
     } else {
       EXPECT_EQ(window.run.platform.Count(Request::ClearScreen), 1u);
       ASSERT_EQ(fills.size(), c.columns);
@@ -255,22 +255,22 @@ TEST(ShrinkingWindow, WindowStepAtItsEdges) {
 TEST(ShrinkingWindow, KeyEndsTheRunAndTheNextRunNarrowsTheCarriedEdges) {
   TestRun run;
   run.platform.keys.emplace(3, testing::Char('x'));
-  ASSERT_TRUE(run.RunEffect(RunShrinkingWindow));
-  EXPECT_EQ(run.program.lastKey, "x");
+  ASSERT_TRUE(run.RunEffect(Effect::ShrinkingWindow));
+  EXPECT_EQ(run.program.stage.lastKey, "x");
   EXPECT_EQ(run.platform.Count(Request::PauseTurn), 60u);
-  EXPECT_EQ(run.program.cells.cellO, 31);
+  EXPECT_EQ(run.program.stage.cells.cellO, 31);
   std::size_t lines = 0;
   for (const testing::RecordedRequest& r : run.platform.requests) lines += r.request == Request::Line && r.pollsBefore > 0;
   EXPECT_EQ(lines, 2u) << "the key came before the third line";
 
   const ShrinkingWindowOwn left = run.program.shrinkingWindow;
   run.platform.maxPolls = run.platform.pollsMade + 1;
-  ASSERT_FALSE(run.RunEffect(RunShrinkingWindow));
+  ASSERT_FALSE(run.RunEffect(Effect::ShrinkingWindow));
   const ShrinkingWindowOwn& own = run.program.shrinkingWindow;
   // Top and left go on from the last run; bottom and right start again at 480 and 640.
   EXPECT_EQ(own.windowTop, left.windowTop + own.topStep);
   EXPECT_EQ(own.windowLeft, left.windowLeft + own.leftStep);
-  EXPECT_EQ(own.windowBottom, 480 - run.program.cells.cellI);
+  EXPECT_EQ(own.windowBottom, 480 - run.program.stage.cells.cellI);
   EXPECT_EQ(own.windowRight, 640 - own.rightStep);
 }
 

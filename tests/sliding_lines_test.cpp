@@ -66,13 +66,13 @@ TEST(SlidingLines, EachFamilySlidesUntilItsFirstBoundFails) {
     Prepare(run, c.seed);
     std::vector<LineAt> lines;
     run.platform.onRequest = [&](const Screen&, Request request, std::uint32_t) {
-      if (request == Request::Line) lines.push_back({run.program.cells.cellP, run.program.cells.cellT});
+      if (request == Request::Line) lines.push_back({run.program.stage.cells.cellP, run.program.stage.cells.cellT});
     };
     // Up to the first line of the next cycle, which does not wipe.
     const CycleDraws next = DrawCycle(c.seed.hundredths, d.stateAfter);
     ASSERT_FALSE(next.hColour == 0 && next.vColour < 5);
     run.platform.maxPolls = c.hLines + c.vLines + 2;
-    EXPECT_FALSE(run.RunEffect(RunSlidingLines));
+    EXPECT_FALSE(run.RunEffect(Effect::SlidingLines));
 
     std::vector<LineAt> expected;
     for (int k = 0; k < c.hLines; ++k) expected.push_back({d.hStartX + k * d.hStep, d.vStartY});
@@ -86,10 +86,10 @@ TEST(SlidingLines, TheBowTieOfTheExampleEndsAtStartX635) {
   TestRun run;
   Prepare(run, kStart600End100Step5);
   run.platform.maxPolls = 9;  // the second family's first poll
-  EXPECT_FALSE(run.RunEffect(RunSlidingLines));
+  EXPECT_FALSE(run.RunEffect(Effect::SlidingLines));
   EXPECT_EQ(run.platform.Count(Request::Line), 8u);
-  EXPECT_EQ(run.program.cells.cellP, 640);  // moved past 635, the last start drawn
-  EXPECT_EQ(run.program.cells.cellR, 60);
+  EXPECT_EQ(run.program.stage.cells.cellP, 640);  // moved past 635, the last start drawn
+  EXPECT_EQ(run.program.stage.cells.cellR, 60);
   EXPECT_EQ(run.platform.requests[0].request, Request::ClearScreen);
   EXPECT_EQ(run.platform.requests[1].request, Request::SetScreenMode);
 }
@@ -106,7 +106,7 @@ TEST(SlidingLines, WipeOnlyWhenTheFirstColourIsBlackAndTheSecondBelowFive) {
     TestRun run;
     Prepare(run, c.seed);
     run.platform.maxPolls = 1;
-    run.RunEffect(RunSlidingLines);
+    run.RunEffect(Effect::SlidingLines);
     EXPECT_EQ(run.platform.Count(Request::Line), c.wipeLines);
   }
 }
@@ -124,16 +124,16 @@ TEST(SlidingLines, WipeSweepsAreSpacedByTheFirstFamilysStep) {
     ASSERT_EQ(DrawCycle(seed.hundredths, seed.lowByte).hStep, c.hStep);
     TestRun run;
     Prepare(run, seed);
-    run.program.cells.cellE = 99;
+    run.program.stage.cells.cellE = 99;
     std::vector<float> ends;
     std::vector<std::uint32_t> pixels;
     run.platform.onRequest = [&](const Screen&, Request request, std::uint32_t touched) {
       if (request != Request::Line) return;
-      ends.push_back(run.program.cells.cellE);
+      ends.push_back(run.program.stage.cells.cellE);
       pixels.push_back(touched);
     };
     run.platform.maxPolls = 1;  // the wipe is over before the first poll
-    run.RunEffect(RunSlidingLines);
+    run.RunEffect(Effect::SlidingLines);
 
     // A new sweep starts wherever wipeEnd does not go on by one step.
     ASSERT_FALSE(ends.empty());
@@ -148,7 +148,7 @@ TEST(SlidingLines, WipeSweepsAreSpacedByTheFirstFamilysStep) {
     }
     ASSERT_EQ(sweeps, c.sweepLines);
     EXPECT_EQ(ends.front(), 1);
-    EXPECT_EQ(run.program.cells.cellE, c.wipeEndLeft);
+    EXPECT_EQ(run.program.stage.cells.cellE, c.wipeEndLeft);
     // Down the left edge every line runs from x 320 to x 1: 320 pixels.
     for (int i = 0; i < c.sweepLines[0]; ++i) ASSERT_EQ(pixels[static_cast<std::size_t>(i)], 320u) << i;
   }
@@ -170,7 +170,7 @@ TEST(SlidingLines, WipeErasesMostOfThePictureAndDrawsNothing) {
     if (request == Request::Line && ++lines == kCycleOneLines) litBeforeWipe = lit();
   };
   run.platform.maxPolls = kCycleOneLines + 1;
-  run.RunEffect(RunSlidingLines);
+  run.RunEffect(Effect::SlidingLines);
   ASSERT_GT(litBeforeWipe, 0);
   const int litAfter = lit();
   EXPECT_LT(litAfter, litBeforeWipe / 2);
@@ -188,14 +188,14 @@ TEST(SlidingLines, WipeEndReachesEffectOneThroughElevenAndTwelve) {
   for (const std::uint64_t poll : {1, 2, 3}) run.platform.keys.emplace(poll, Char('n'));
   run.platform.maxPolls = 4;
   run.program.effectNumber = 9;
-  run.RunEffect([](Program& program) {
+  run.Run([](Program& program) {
     for (;;) {
-      program.lastKey = "n";
+      program.stage.lastKey = "n";
       DispatchNextEffect(program);
     }
   });
   EXPECT_EQ(run.program.effectNumber, 1);
-  EXPECT_EQ(run.program.cells.cellE, -2);
+  EXPECT_EQ(run.program.stage.cells.cellE, -2);
 }
 
 TEST(SlidingLines, ReachedByNineKeysInTheBinary) {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "effects/program.h"
+#include "sequencer/sequencer.h"
 #include "support/run_binary.h"
 #include "support/test_platform.h"
 
@@ -45,7 +45,7 @@ struct Wanderer {
 struct SpeckRun {
   SpeckRun() {
     run.platform.onRequest = [this](const Screen& screen, Request request, std::uint32_t pixels) {
-      const Cells& c = run.program.cells;
+      const Cells& c = run.program.stage.cells;
       const SpecksAndWandererOwn& own = run.program.specksAndWanderer;
       if (request == Request::PauseTurn && !wanderers.empty()) ++wanderers.back().pauseTurns;
       if (request != Request::Pixel) return;
@@ -71,7 +71,7 @@ struct SpeckRun {
       w.points.push_back(p);
     };
   }
-  bool Run() { return run.RunEffect(RunSpecksAndWanderer); }
+  bool Run() { return run.RunEffect(Effect::SpecksAndWanderer); }
 
   TestRun run;
   std::vector<Speck> specks;
@@ -186,7 +186,7 @@ TEST(SpecksAndWanderer, OneSpeckPerPollAndAWandererAfterEvery200th) {
     CheckWanderer(w, start);
   }
   EXPECT_EQ(run.run.program.specksAndWanderer.speckCount, 99);
-  EXPECT_EQ(run.run.program.cells.cellL, 6);
+  EXPECT_EQ(run.run.program.stage.cells.cellL, 6);
 }
 
 TEST(SpecksAndWanderer, CarriedCountBringsTheFirstWandererSooner) {
@@ -234,7 +234,7 @@ TEST(SpecksAndWanderer, WandererEdgeCases) {
     run.run.services.generator().set_state(found->state);
     run.run.platform.hundredths = found->hundredths;
     run.run.program.specksAndWanderer.speckCount = 199;
-    run.run.program.cells.cellL = 3;
+    run.run.program.stage.cells.cellL = 3;
     run.run.platform.maxPolls = 2;
     run.Run();
     ASSERT_EQ(run.specks.size(), 1u);
@@ -253,11 +253,11 @@ TEST(SpecksAndWanderer, WandererEdgeCases) {
     if (c.steps == 0) {
       EXPECT_TRUE(run.wanderers.empty());
       EXPECT_EQ(run.run.platform.Count(Request::PauseTurn), 0u);
-      EXPECT_EQ(run.run.program.cells.cellL, 3) << "no step, no pause";
+      EXPECT_EQ(run.run.program.stage.cells.cellL, 3) << "no step, no pause";
     } else {
       ASSERT_EQ(run.wanderers.size(), 1u);
       CheckWanderer(run.wanderers[0], start);
-      EXPECT_EQ(run.run.program.cells.cellL, 6);
+      EXPECT_EQ(run.run.program.stage.cells.cellL, 6);
     }
     EXPECT_EQ(run.run.program.specksAndWanderer.speckCount, 0);
   }
@@ -294,24 +294,24 @@ TEST(SpecksAndWanderer, EntryRestoresTheDefaultPaletteBeforeTheFirstPoll) {
   TestRun run;
   run.services.SetScreenMode();
   for (int a = 10; a <= 15; ++a) run.services.SetPalette(a, 7 * a - 60);  // effect 3's reds
-  run.program.cells.cellF = 5;
-  run.program.cells.cellJ = 77;
-  run.program.cells.cellK = 88;
+  run.program.stage.cells.cellF = 5;
+  run.program.stage.cells.cellJ = 77;
+  run.program.stage.cells.cellK = 88;
   run.program.specksAndWanderer.speckCount = 123;
   run.platform.requests.clear();
   const std::uint32_t state = run.services.generator().state();
   run.platform.keys.insert({1, testing::Extended(72)});
-  EXPECT_TRUE(run.RunEffect(RunSpecksAndWanderer));
-  EXPECT_EQ(run.program.lastKey, std::string({'\0', static_cast<char>(72)}));
+  EXPECT_TRUE(run.RunEffect(Effect::SpecksAndWanderer));
+  EXPECT_EQ(run.program.stage.lastKey, std::string({'\0', static_cast<char>(72)}));
 
   ASSERT_EQ(run.platform.requests.size(), 2u);
   EXPECT_EQ(run.platform.requests[0].request, Request::PaletteChange);
   EXPECT_EQ(run.platform.requests[1].request, Request::ClearScreen);
   EXPECT_EQ(run.services.screen().palette, kDefaultPalette);
   // A key at the very first poll leaves the speck cells and the count as they were.
-  EXPECT_EQ(run.program.cells.cellF, 5);
-  EXPECT_EQ(run.program.cells.cellJ, 77);
-  EXPECT_EQ(run.program.cells.cellK, 88);
+  EXPECT_EQ(run.program.stage.cells.cellF, 5);
+  EXPECT_EQ(run.program.stage.cells.cellJ, 77);
+  EXPECT_EQ(run.program.stage.cells.cellK, 88);
   EXPECT_EQ(run.program.specksAndWanderer.speckCount, 123);
   EXPECT_EQ(run.services.generator().state(), state);
 }

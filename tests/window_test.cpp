@@ -13,6 +13,7 @@
 #include "platform/sdl/pc_clock.h"
 #include "platform/sdl/picture.h"
 #include "services/numbers.h"
+#include "support/test_platform.h"
 
 namespace vgademo {
 namespace {
@@ -140,35 +141,35 @@ struct KeyCase {
 };
 
 TEST(WindowKeys, EventsBecomePcKeys) {
-  const auto chr = [](int c) { return KeyEntry{static_cast<std::uint8_t>(c), 0}; };
-  const auto ext = [](int scan) { return KeyEntry{0, static_cast<std::uint8_t>(scan)}; };
+  using testing::Char;
+  using testing::Extended;
   const KeyCase cases[] = {
-      {"letter", SDL_SCANCODE_A, SDLK_a, KMOD_NONE, "a", {chr('a')}},
-      {"shifted", SDL_SCANCODE_1, SDLK_1, KMOD_LSHIFT, "!", {chr('!')}},
-      {"layout letter", SDL_SCANCODE_Q, SDLK_a, KMOD_NONE, "a", {chr('a')}},
-      {"ctrl letter", SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL, nullptr, {chr(1)}},
-      {"ctrl layout letter", SDL_SCANCODE_Q, SDLK_a, KMOD_RCTRL, nullptr, {chr(1)}},
+      {"letter", SDL_SCANCODE_A, SDLK_a, KMOD_NONE, "a", {Char('a')}},
+      {"shifted", SDL_SCANCODE_1, SDLK_1, KMOD_LSHIFT, "!", {Char('!')}},
+      {"layout letter", SDL_SCANCODE_Q, SDLK_a, KMOD_NONE, "a", {Char('a')}},
+      {"ctrl letter", SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL, nullptr, {Char(1)}},
+      {"ctrl layout letter", SDL_SCANCODE_Q, SDLK_a, KMOD_RCTRL, nullptr, {Char(1)}},
       {"ctrl digit types nothing", SDL_SCANCODE_1, SDLK_1, KMOD_LCTRL, "1", {}},
-      {"ctrl 2", SDL_SCANCODE_2, SDLK_2, KMOD_LCTRL, nullptr, {ext(3)}},
-      {"ctrl bracket", SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET, KMOD_LCTRL, nullptr, {chr(27)}},
-      {"enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, nullptr, {chr(13)}},
-      {"keypad enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NUM, nullptr, {chr(13)}},
-      {"backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, nullptr, {chr(8)}},
-      {"tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_NONE, nullptr, {chr(9)}},
-      {"shift tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT, nullptr, {ext(15)}},
-      {"escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, nullptr, {chr(27)}},
-      {"f1", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, nullptr, {ext(59)}},
-      {"f12", SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, nullptr, {ext(134)}},
-      {"shifted f1 keeps its code", SDL_SCANCODE_F1, SDLK_F1, KMOD_LSHIFT, nullptr, {ext(59)}},
-      {"up", SDL_SCANCODE_UP, SDLK_UP, KMOD_NONE, nullptr, {ext(72)}},
-      {"delete", SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_NONE, nullptr, {ext(83)}},
-      {"page down", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, KMOD_NONE, nullptr, {ext(81)}},
-      {"keypad home", SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NONE, nullptr, {ext(71)}},
-      {"keypad digit", SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM, "7", {chr('7')}},
+      {"ctrl 2", SDL_SCANCODE_2, SDLK_2, KMOD_LCTRL, nullptr, {Extended(3)}},
+      {"ctrl bracket", SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET, KMOD_LCTRL, nullptr, {Char(27)}},
+      {"enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, nullptr, {Char(13)}},
+      {"keypad enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NUM, nullptr, {Char(13)}},
+      {"backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, nullptr, {Char(8)}},
+      {"tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_NONE, nullptr, {Char(9)}},
+      {"shift tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT, nullptr, {Extended(15)}},
+      {"escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, nullptr, {Char(27)}},
+      {"f1", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, nullptr, {Extended(59)}},
+      {"f12", SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, nullptr, {Extended(134)}},
+      {"shifted f1 keeps its code", SDL_SCANCODE_F1, SDLK_F1, KMOD_LSHIFT, nullptr, {Extended(59)}},
+      {"up", SDL_SCANCODE_UP, SDLK_UP, KMOD_NONE, nullptr, {Extended(72)}},
+      {"delete", SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_NONE, nullptr, {Extended(83)}},
+      {"page down", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, KMOD_NONE, nullptr, {Extended(81)}},
+      {"keypad home", SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NONE, nullptr, {Extended(71)}},
+      {"keypad digit", SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM, "7", {Char('7')}},
       {"keypad centre", SDL_SCANCODE_KP_5, SDLK_KP_5, KMOD_NONE, nullptr, {}},
-      {"alt letter", SDL_SCANCODE_X, SDLK_x, KMOD_LALT, "x", {ext(45)}},
-      {"altgr types", SDL_SCANCODE_Q, SDLK_q, KMOD_RALT, "@", {chr('@')}},
-      {"accented", SDL_SCANCODE_2, SDLK_2, KMOD_NONE, "\xC3\xA9", {chr(130)}},
+      {"alt letter", SDL_SCANCODE_X, SDLK_x, KMOD_LALT, "x", {Extended(45)}},
+      {"altgr types", SDL_SCANCODE_Q, SDLK_q, KMOD_RALT, "@", {Char('@')}},
+      {"accented", SDL_SCANCODE_2, SDLK_2, KMOD_NONE, "\xC3\xA9", {Char(130)}},
       {"no pc character", SDL_SCANCODE_E, SDLK_e, KMOD_RALT, "\xE2\x82\xAC", {}},
       {"shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, nullptr, {}},
       {"caps lock", SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, KMOD_NONE, nullptr, {}},
@@ -196,8 +197,8 @@ TEST(WindowKeys, TextCountsOnlyAfterThePrintableKeyItFollows) {
   // F1's key event enters it; text after it is not a second key.
   translator.KeyDown(SDL_Keysym{SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, 0});
   translator.Text("x");
-  EXPECT_EQ(keys.Pop(), (KeyEntry{136, 0}));
-  EXPECT_EQ(keys.Pop(), (KeyEntry{0, 59}));
+  EXPECT_EQ(keys.Pop(), testing::Char(136));
+  EXPECT_EQ(keys.Pop(), testing::Extended(59));
   EXPECT_EQ(keys.Pop(), std::nullopt);
 }
 
@@ -209,7 +210,7 @@ TEST(WindowKeys, AFullBufferDropsLaterKeysAndKeepsTheOrder) {
     translator.Text(std::string(1, c));
   }
   ASSERT_EQ(keys.size(), TypeAhead::kCapacity);
-  for (char c = 'a'; c < 'a' + 15; ++c) EXPECT_EQ(keys.Pop(), (KeyEntry{static_cast<std::uint8_t>(c), 0}));
+  for (char c = 'a'; c < 'a' + 15; ++c) EXPECT_EQ(keys.Pop(), testing::Char(c));
 }
 
 TEST(WindowClock, HundredthsFollowTheTimerTick) {
@@ -235,14 +236,6 @@ TEST(WindowClock, ReadsWithinATickAgreeAndTicksNeverGoBack) {
     previous = now;
   }
   EXPECT_EQ(changes, 182);  // ten seconds of 18.2 ticks
-}
-
-TEST(WindowPicture, SixBitLevelsWidenRounded) {
-  for (int level = 0; level < 64; ++level) {
-    EXPECT_EQ(WidenLevel(static_cast<std::uint8_t>(level)), std::lround(level * 255.0 / 63)) << level;
-  }
-  EXPECT_EQ(WidenLevel(42), 170);
-  EXPECT_EQ(WidenLevel(63), 255);
 }
 
 TEST(WindowPicture, APaletteChangeRecoloursEveryPixelOfItsAttribute) {

@@ -1,38 +1,12 @@
 #include "app/command_line.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <set>
 #include <string_view>
 
 namespace vgademo {
-
-const char* const kUsage =
-    "Usage: vgademo [OPTIONS]\n"
-    "Twelve animated drawing effects on a 640x480 screen of 16 colours. Any key\n"
-    "moves on to the next effect; Escape ends the program.\n"
-    "\n"
-    "With no option it fills the screen at the desktop's resolution.\n"
-    "\n"
-    "  --window                    a resizable window instead of the full screen\n"
-    "  --speed X|max               X times the classic speed, 0.1 to 1000 (default 1:\n"
-    "                              the pace of a PC of the early 1990s); max draws\n"
-    "                              as fast as it can and shows each refresh\n"
-    "  --headless                  no window: a virtual screen, scripted keys, a virtual clock\n"
-    "  --keys POLL:KEY,...         (headless) enter KEY just before poll number POLL\n"
-    "  --time HH:MM:SS.CC          (headless) the clock's start, default 12:00:00.00\n"
-    "  --polls-per-hundredth N     (headless) polls per hundredth of a second; 0, the\n"
-    "                              default, stands the clock still\n"
-    "  --max-polls N               (headless) end the run right after poll N\n"
-    "  --screenshot FILE.png       write the screen as an indexed PNG when the run ends\n"
-    "  --report                    print the run's end state as JSON when the run ends\n"
-    "  --help                      show this text\n"
-    "  --version                   show the version\n"
-    "\n"
-    "Key names: a-z 0-9 space enter tab backspace esc f1-f12 up down left right\n"
-    "home end pgup pgdn ins del.\n"
-    "Exit status: 0 Escape, a closed window or --max-polls, 1 a fault, 2 a bad command\n"
-    "line, 3 no display to open, 4 an output file could not be written, 128+N signal N.\n";
-
 namespace {
 
 template <typename T>
@@ -56,7 +30,10 @@ bool ParseTimeOfDay(std::string_view text, std::int32_t& hundredths) {
   return true;
 }
 
-// X in 0.1..1000, or "max" for no pacing.
+// The window's pace as a multiple of the classic one, or "max" for no pacing.
+constexpr double kSlowestSpeed = 0.1;
+constexpr double kFastestSpeed = 1000;
+
 bool ParseSpeed(std::string_view text, std::optional<double>& speed) {
   if (text == "max") {
     speed.reset();
@@ -70,99 +47,198 @@ bool ParseSpeed(std::string_view text, std::optional<double>& speed) {
   return true;
 }
 
+// Which runs an option belongs to.
+enum class Mode { Any, Window, Headless };
+
+// One option: everything the parser, --help and the mode checks know of it.
+struct Option {
+  std::string_view name;
+  // What --help shows for its value; empty for an option that takes none.
+  std::string_view placeholder;
+  Mode mode;
+  // Its lines in --help.
+  std::string_view help;
+  // Why a missing or bad value is refused: "option NAME " + this.
+  std::string_view refusal;
+  // Takes the value into the command line; false refuses it, with `detail`
+  // ("option NAME: " + detail) when there is more to say than the refusal.
+  bool (*take)(std::string_view value, CommandLine& line, std::string& detail);
+};
+
+// The take of an option that only switches something on.
+template <bool CommandLine::*flag>
+bool SetFlag(std::string_view, CommandLine& line, std::string&) {
+  line.*flag = true;
+  return true;
+}
+
+constexpr std::array kOptions = {
+    Option{"--window", "", Mode::Window, "a resizable window instead of the full screen", "",
+           [](std::string_view, CommandLine& line, std::string&) {
+             line.windowOptions.fullScreen = false;
+             return true;
+           }},
+    Option{"--speed", "X|max", Mode::Window,
+           "X times the classic speed, 0.1 to 1000 (default 1:\n"
+           "the pace of a PC of the early 1990s); max draws\n"
+           "as fast as it can and shows each refresh",
+           "needs a number from 0.1 to 1000 or the word max",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             return ParseSpeed(value, line.windowOptions.speed);
+           }},
+    Option{"--headless", "", Mode::Any, "no window: a virtual screen, scripted keys, a virtual clock", "",
+           SetFlag<&CommandLine::headless>},
+    Option{"--keys", "POLL:KEY,...", Mode::Headless, "enter KEY just before poll number POLL",
+           "needs a list of POLL:KEY items",
+           [](std::string_view value, CommandLine& line, std::string& detail) {
+             auto keys = ParseKeyScript(value, detail);
+             if (keys) line.headlessOptions.keys = std::move(*keys);
+             return keys.has_value();
+           }},
+    Option{"--time", "HH:MM:SS.CC", Mode::Headless, "the clock's start, default 12:00:00.00",
+           "needs a time of day HH:MM:SS.CC, such as 23:59:59.00",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             return ParseTimeOfDay(value, line.headlessOptions.startHundredths);
+           }},
+    Option{"--polls-per-hundredth", "N", Mode::Headless,
+           "polls per hundredth of a second; 0, the\n"
+           "default, stands the clock still",
+           "needs a whole number 0 or more",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             return ParseWhole(value, line.headlessOptions.pollsPerHundredth);
+           }},
+    Option{"--max-polls", "N", Mode::Headless, "end the run right after poll N", "needs a whole number 1 or more",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             std::uint64_t polls = 0;
+             if (!ParseWhole(value, polls) || polls < 1) return false;
+             line.headlessOptions.maxPolls = polls;
+             return true;
+           }},
+    Option{"--screenshot", "FILE.png", Mode::Any, "write the screen as an indexed PNG when the run ends",
+           "needs a file name",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             if (value.empty()) return false;
+             line.screenshotPath = std::string(value);
+             return true;
+           }},
+    Option{"--report", "", Mode::Any, "print the run's end state as JSON when the run ends", "",
+           SetFlag<&CommandLine::report>},
+    Option{"--help", "", Mode::Any, "show this text", "",
+           SetFlag<&CommandLine::help>},
+    Option{"--version", "", Mode::Any, "show the version", "",
+           SetFlag<&CommandLine::version>},
+};
+
+const Option* FindOption(std::string_view name) {
+  for (const Option& option : kOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+// "options A, B and C": the options of one mode, for the refusals that name them.
+std::string OptionsOf(Mode mode) {
+  std::vector<std::string_view> names;
+  for (const Option& option : kOptions) {
+    if (option.mode == mode) names.push_back(option.name);
+  }
+  std::string list = "options";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    list += i == 0 ? " " : i + 1 == names.size() ? " and " : ", ";
+    list += names[i];
+  }
+  return list;
+}
+
+// The help column: values' placeholders end before it, help lines start in it.
+constexpr std::size_t kHelpColumn = 30;
+
+std::string MakeUsage() {
+  std::string usage =
+      "Usage: vgademo [OPTIONS]\n"
+      "Twelve animated drawing effects on a 640x480 screen of 16 colours. Any key\n"
+      "moves on to the next effect; Escape ends the program.\n"
+      "\n"
+      "With no option it fills the screen at the desktop's resolution.\n"
+      "\n";
+  for (const Option& option : kOptions) {
+    std::string head = "  " + std::string(option.name);
+    if (!option.placeholder.empty()) head += " " + std::string(option.placeholder);
+    head.resize(std::max(head.size() + 1, kHelpColumn), ' ');
+    usage += head;
+    if (option.mode == Mode::Headless) usage += "(headless) ";
+    std::string_view help = option.help;
+    for (std::size_t end; (end = help.find('\n')) != std::string_view::npos; help.remove_prefix(end + 1)) {
+      usage += std::string(help.substr(0, end)) + "\n" + std::string(kHelpColumn, ' ');
+    }
+    usage += std::string(help) + "\n";
+  }
+  usage +=
+      "\n"
+      "Key names: a-z 0-9 space enter tab backspace esc f1-f12 up down left right\n"
+      "home end pgup pgdn ins del.\n"
+      "Exit status: 0 Escape, a closed window or --max-polls, 1 a fault, 2 a bad command\n"
+      "line, 3 no display to open, 4 an output file could not be written, 128+N signal N.\n";
+  return usage;
+}
+
 }  // namespace
+
+const std::string& UsageText() {
+  static const std::string usage = MakeUsage();
+  return usage;
+}
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
   CommandLine line;
-  std::set<std::string> seen;
-  bool hasKeys = false, hasTime = false, hasRate = false, hasWindowOption = false;
+  std::set<std::string_view> given;
   const auto fail = [&](const std::string& message) {
     error = message;
     return std::nullopt;
   };
 
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string option = args[i];
-    std::optional<std::string> attached;
-    if (const auto equals = option.find('='); option.rfind("--", 0) == 0 && equals != std::string::npos) {
-      attached = option.substr(equals + 1);
-      option.resize(equals);
+    std::string_view name = args[i];
+    std::optional<std::string_view> attached;
+    if (const auto equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string_view::npos) {
+      attached = name.substr(equals + 1);
+      name = name.substr(0, equals);
     }
-    if (!seen.insert(option).second) return fail("option " + option + " given more than once");
-    const auto value = [&]() -> std::optional<std::string> {
-      if (attached) return attached;
-      if (i + 1 < args.size()) return args[++i];
-      return std::nullopt;
-    };
-    const auto flag = [&]() {
-      if (attached) error = "option " + option + " takes no value";
-      return !attached;
-    };
+    const Option* option = FindOption(name);
+    if (option == nullptr) return fail("unknown option '" + args[i] + "' (see --help)");
+    const std::string named = "option " + std::string(name);
+    if (!given.insert(option->name).second) return fail(named + " given more than once");
 
-    if (option == "--help") {
-      if (!flag()) return std::nullopt;
-      line.help = true;
-    } else if (option == "--version") {
-      if (!flag()) return std::nullopt;
-      line.version = true;
-    } else if (option == "--headless") {
-      if (!flag()) return std::nullopt;
-      line.headless = true;
-    } else if (option == "--window") {
-      if (!flag()) return std::nullopt;
-      line.windowOptions.fullScreen = false;
-      hasWindowOption = true;
-    } else if (option == "--speed") {
-      const auto text = value();
-      if (!text || !ParseSpeed(*text, line.windowOptions.speed)) {
-        return fail("option --speed needs a number from 0.1 to 1000 or the word max");
-      }
-      hasWindowOption = true;
-    } else if (option == "--report") {
-      if (!flag()) return std::nullopt;
-      line.report = true;
-    } else if (option == "--screenshot") {
-      const auto path = value();
-      if (!path || path->empty()) return fail("option --screenshot needs a file name");
-      line.screenshotPath = *path;
-    } else if (option == "--keys") {
-      const auto script = value();
-      if (!script) return fail("option --keys needs a list of POLL:KEY items");
-      std::string keyError;
-      auto keys = ParseKeyScript(*script, keyError);
-      if (!keys) return fail("option --keys: " + keyError);
-      line.headlessOptions.keys = std::move(*keys);
-      hasKeys = true;
-    } else if (option == "--time") {
-      const auto text = value();
-      if (!text || !ParseTimeOfDay(*text, line.headlessOptions.startHundredths)) {
-        return fail("option --time needs a time of day HH:MM:SS.CC, such as 23:59:59.00");
-      }
-      hasTime = true;
-    } else if (option == "--polls-per-hundredth") {
-      const auto text = value();
-      if (!text || !ParseWhole(*text, line.headlessOptions.pollsPerHundredth)) {
-        return fail("option --polls-per-hundredth needs a whole number 0 or more");
-      }
-      hasRate = true;
-    } else if (option == "--max-polls") {
-      const auto text = value();
-      std::uint64_t polls = 0;
-      if (!text || !ParseWhole(*text, polls) || polls < 1) return fail("option --max-polls needs a whole number 1 or more");
-      line.headlessOptions.maxPolls = polls;
+    std::string_view value;
+    if (option->placeholder.empty()) {
+      if (attached) return fail(named + " takes no value");
+    } else if (attached) {
+      value = *attached;
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
     } else {
-      return fail("unknown option '" + args[i] + "' (see --help)");
+      return fail(named + " " + std::string(option->refusal));
+    }
+    std::string detail;
+    if (!option->take(value, line, detail)) {
+      return fail(detail.empty() ? named + " " + std::string(option->refusal) : named + ": " + detail);
     }
   }
 
   if (line.help || line.version) return line;
-  if (!line.headless && (hasKeys || hasTime || hasRate || line.headlessOptions.maxPolls)) {
-    return fail("options --keys, --time, --polls-per-hundredth and --max-polls need --headless");
+  const auto givenOf = [&](Mode mode) {
+    for (const std::string_view name : given) {
+      if (FindOption(name)->mode == mode) return true;
+    }
+    return false;
+  };
+  if (!line.headless && givenOf(Mode::Headless)) return fail(OptionsOf(Mode::Headless) + " need --headless");
+  if (line.headless && givenOf(Mode::Window)) {
+    return fail(OptionsOf(Mode::Window) + " are for the window, not --headless");
   }
-  if (line.headless && hasWindowOption) return fail("options --window and --speed are for the window, not --headless");
   if (line.headless && !line.headlessOptions.maxPolls) {
     bool escapes = false;
-    for (const ScriptedKey& key : line.headlessOptions.keys) escapes = escapes || key.key.character == 27;
+    for (const ScriptedKey& key : line.headlessOptions.keys) escapes = escapes || key.key.character == kEscapeCode;
     if (!escapes) return fail("a headless run needs an end: give --max-polls N or an esc in --keys");
     if (!ScriptDeliversEscape(line.headlessOptions.keys)) {
       return fail("a headless run needs an end: every esc in --keys finds the 15-key type-ahead buffer full and is "

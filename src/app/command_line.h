@@ -23,6 +23,7 @@ struct CommandLine {
 // The parsed command line, or nullopt with a message naming the bad option.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
 
-extern const char* const kUsage;
+// The --help text, made from the table of options.
+const std::string& UsageText();
 
 }  // namespace vgademo

@@ -21,7 +21,7 @@ constexpr int kOutputStatus = 4;
 int Finish(const vgademo::CommandLine& line, const vgademo::Program& program, const vgademo::RunOutcome& outcome,
            int status) {
   std::string error;
-  if (line.screenshotPath && !vgademo::WriteScreenshot(program.services.screen(), *line.screenshotPath, error)) {
+  if (line.screenshotPath && !vgademo::WriteScreenshot(program.stage.services.screen(), *line.screenshotPath, error)) {
     std::fprintf(stderr, "vgademo: cannot write screenshot %s: %s\n", line.screenshotPath->c_str(), error.c_str());
     if (status == 0) status = kOutputStatus;
   }
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     return kUsageStatus;
   }
   if (line->help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
   if (line->version) {
@@ -64,6 +64,5 @@ int main(int argc, char** argv) {
   Services services(*window);
   Program program(services);
   const RunOutcome outcome = RunProgram(program, *window);
-  // A signal that ends the fault screen's wait ends the program as a signal.
-  return Finish(*line, program, outcome, window->faultSignalStatus().value_or(outcome.status));
+  return Finish(*line, program, outcome, outcome.status);
 }

@@ -32,7 +32,7 @@ void AppendSingle(std::string& out, float value) {
 }  // namespace
 
 std::string FormatReport(const Program& program, const RunOutcome& outcome) {
-  const Services& s = program.services;
+  const Services& s = program.stage.services;
   std::string out = "{\"end\": \"";
   out += EndName(outcome.reason);
   out += "\", \"effect\": ";
@@ -52,7 +52,7 @@ std::string FormatReport(const Program& program, const RunOutcome& outcome) {
     out += "\"";
     out += field.name;
     out += "\": ";
-    AppendSingle(out, program.cells.*field.member);
+    AppendSingle(out, program.stage.cells.*field.member);
   }
   out += "}, \"palette\": [";
   for (std::size_t a = 0; a < s.screen().palette.size(); ++a) {

@@ -2,7 +2,7 @@
 // The end-of-run report: one JSON object that tests and bug reports read.
 #include <string>
 
-#include "effects/program.h"
+#include "sequencer/sequencer.h"
 #include "sequencer/sequencer.h"
 
 namespace vgademo {

@@ -37,8 +37,7 @@ bool WritePng(std::FILE* file, const Screen& screen, std::string& error) {
   png_color palette[kAttributeCount];
   for (int a = 0; a < kAttributeCount; ++a) {
     const Rgb6& c = screen.palette[static_cast<std::size_t>(a)];
-    palette[a] = {static_cast<png_byte>(WidenChannel(c.red)), static_cast<png_byte>(WidenChannel(c.green)),
-                  static_cast<png_byte>(WidenChannel(c.blue))};
+    palette[a] = {WidenChannel(c.red), WidenChannel(c.green), WidenChannel(c.blue)};
   }
   png_set_PLTE(png, info, palette, kAttributeCount);
   png_write_info(png, info);

@@ -2,7 +2,7 @@
 // trail of circles or filled squares whose colour advances at every copy.
 #include "effects/bouncing_shapes.h"
 
-#include "effects/program.h"
+#include "effects/stage.h"
 
 namespace vgademo {
 namespace {
@@ -11,9 +11,8 @@ enum class Phase { A, B, C, D };  // right-up, right-down, left-down, left-up
 
 }  // namespace
 
-void RunBouncingShapes(Program& program) {
-  Services& s = program.services;
-  BouncingShapesOwn& own = program.bouncingShapes;
+void RunBouncingShapes(Stage& stage, BouncingShapesOwn& own, float speedRange) {
+  Services& s = stage.services;
   float& stepX = own.stepX;
   float& stepY = own.stepY;
   float& leftLimit = own.leftLimit;
@@ -21,14 +20,13 @@ void RunBouncingShapes(Program& program) {
   float& topLimit = own.topLimit;
   float& bottomLimit = own.bottomLimit;
   float& restartCount = own.restartCount;
-  float& shapeX = program.cells.cellA;
-  float& shapeY = program.cells.cellB;
-  float& shapeSize = program.cells.cellC;
-  float& phaseCount = program.cells.cellD;
+  float& shapeX = stage.cells.cellA;
+  float& shapeY = stage.cells.cellB;
+  float& shapeSize = stage.cells.cellC;
+  float& phaseCount = stage.cells.cellD;
   // Not set at entry: the first copies take whatever the last effect to write
   // cellE left there.
-  float& shapeColour = program.cells.cellE;
-  const float speedRange = program.speedRange;
+  float& shapeColour = stage.cells.cellE;
 
   const auto placeShape = [&] {
     const float xBase = Floor(s.Rnd() * 200);
@@ -84,7 +82,7 @@ void RunBouncingShapes(Program& program) {
 
   // Entry.
   s.ClearScreen();
-  if (program.KeyPressed()) return;
+  if (stage.KeyPressed()) return;
   // Speed choice: runs only until the speeds are valid, once per program run.
   while (stepX == stepY || stepY == 0 || stepX == 0) {
     const float yBase = Floor(s.Rnd() * 6);
@@ -98,7 +96,7 @@ void RunBouncingShapes(Program& program) {
   for (;;) {
     phaseCount = ext(phaseCount) + 1;
     while (phaseHolds(phase)) {
-      if (program.KeyPressed()) return;
+      if (stage.KeyPressed()) return;
       drawCopy();
       shapeColour = ext(shapeColour) + 1;
       if (shapeColour > 15) shapeColour = 0;
@@ -106,7 +104,7 @@ void RunBouncingShapes(Program& program) {
     }
     if (phaseCount > 40) {
       // Restart: a new shape of the other kind, the same speeds.
-      if (program.KeyPressed()) return;
+      if (stage.KeyPressed()) return;
       s.ClearScreen();
       restartCount = ext(restartCount) + 1;
       placeShape();

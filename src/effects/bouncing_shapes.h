@@ -2,7 +2,7 @@
 
 namespace vgademo {
 
-struct Program;
+struct Stage;
 
 // Effect 1's variables that are not common cells. The speeds and the
 // circle/square alternation carry over to every later run of the effect.
@@ -17,6 +17,7 @@ struct BouncingShapesOwn {
 };
 
 // Runs until a keyboard poll finds a key; returns with it in lastKey.
-void RunBouncingShapes(Program& program);
+// speedRange, drawn once at start-up, bounds the speeds.
+void RunBouncingShapes(Stage& stage, BouncingShapesOwn& own, float speedRange);
 
 }  // namespace vgademo

@@ -3,19 +3,18 @@
 // so the fan turns about the centre until a line would reach the border.
 #include "effects/centre_fans.h"
 
-#include "effects/program.h"
+#include "effects/stage.h"
 
 namespace vgademo {
 
-void RunCentreFans(Program& program) {
-  Services& s = program.services;
-  CentreFansOwn& own = program.centreFans;
+void RunCentreFans(Stage& stage, CentreFansOwn& own) {
+  Services& s = stage.services;
   float& halfWidth = own.halfWidth;
   float& halfHeight = own.halfHeight;
   // Left in cellC for effect 3, whose first-pass erase takes it as spacing.
-  float& slideX = program.cells.cellC;
-  float& slideY = program.cells.cellD;
-  float& fanLineColour = program.cells.cellF;
+  float& slideX = stage.cells.cellC;
+  float& slideY = stage.cells.cellD;
+  float& fanLineColour = stage.cells.cellF;
   float& endOneX = own.endOneX;
   float& endOneY = own.endOneY;
   float& endTwoX = own.endTwoX;
@@ -40,7 +39,7 @@ void RunCentreFans(Program& program) {
 
     // The first line always passes, so every fan polls at least once.
     while (endOneX < 640 && endTwoX > 0 && endOneY > 0 && endTwoY < 480) {
-      if (program.KeyPressed()) return;
+      if (stage.KeyPressed()) return;
       s.DrawLine(endOneX, endOneY, endTwoX, endTwoY, RoundToInt(fanLineColour));
       endTwoX = ext(endTwoX) - slideX;
       endOneX = ext(endOneX) + slideX;

@@ -2,7 +2,7 @@
 
 namespace vgademo {
 
-struct Program;
+struct Stage;
 
 // Effect 2's variables that are not common cells. Every fan sets them all
 // before it reads them, so nothing carried in changes what is drawn.
@@ -16,6 +16,6 @@ struct CentreFansOwn {
 };
 
 // Runs until a keyboard poll finds a key; returns with it in lastKey.
-void RunCentreFans(Program& program);
+void RunCentreFans(Stage& stage, CentreFansOwn& own);
 
 }  // namespace vgademo

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "effects/program.h"
+#include "effects/stage.h"
 
 namespace vgademo {
 namespace {
@@ -46,19 +46,18 @@ bool GoesOn(GoesOnWhile test, float x, float y) {
 
 }  // namespace
 
-void RunCircleTrails(Program& program) {
-  Services& s = program.services;
-  CircleTrailsOwn& own = program.circleTrails;
+void RunCircleTrails(Stage& stage, CircleTrailsOwn& own) {
+  Services& s = stage.services;
   // Not set at entry: goes on from where the last run of this effect left it.
   float& trailPassCount = own.trailPassCount;
   float& radiusLimit = own.radiusLimit;
-  float& trailRadius = program.cells.cellH;
+  float& trailRadius = stage.cells.cellH;
   // Effect 6 continues its line colours from the colour left here.
-  float& trailColour = program.cells.cellF;
-  float& radiusGrowth = program.cells.cellG;
-  float& trailPath = program.cells.cellL;
-  float& trailX = program.cells.cellN;
-  float& trailY = program.cells.cellM;
+  float& trailColour = stage.cells.cellF;
+  float& radiusGrowth = stage.cells.cellG;
+  float& trailPath = stage.cells.cellL;
+  float& trailX = stage.cells.cellN;
+  float& trailY = stage.cells.cellM;
 
   // Entry.
   s.SetScreenMode();
@@ -87,7 +86,7 @@ void RunCircleTrails(Program& program) {
     trailX = path.firstX;
     trailY = path.firstY;
     while (GoesOn(path.test, trailX, trailY)) {
-      if (program.KeyPressed()) return;
+      if (stage.KeyPressed()) return;
       s.DrawCircle(trailX, trailY, trailRadius, RoundToInt(trailColour));
       trailRadius = ext(trailRadius) + radiusGrowth;
       if (trailRadius > radiusLimit) trailRadius = 1;

@@ -2,7 +2,7 @@
 
 namespace vgademo {
 
-struct Program;
+struct Stage;
 
 // Effect 5's variables that are not common cells. The pass count carries over
 // to the next run, so the clear every 25th pass keeps its rhythm across runs.
@@ -12,6 +12,6 @@ struct CircleTrailsOwn {
 };
 
 // Runs until a keyboard poll finds a key; returns with it in lastKey.
-void RunCircleTrails(Program& program);
+void RunCircleTrails(Stage& stage, CircleTrailsOwn& own);
 
 }  // namespace vgademo

@@ -2,18 +2,18 @@
 // one step, so they close on a point of the diagonal and open out again.
 #include "effects/closing_squares.h"
 
-#include "effects/program.h"
+#include "effects/stage.h"
 
 namespace vgademo {
 
-void RunClosingSquares(Program& program) {
-  Services& s = program.services;
-  float& cornerA = program.closingSquares.cornerA;
-  float& cornerB = program.cells.cellX;
-  float& outlineColour = program.cells.cellF;
-  float& closeStep = program.cells.cellL;
+void RunClosingSquares(Stage& stage, ClosingSquaresOwn& own) {
+  Services& s = stage.services;
+  float& cornerA = own.cornerA;
+  float& cornerB = stage.cells.cellX;
+  float& outlineColour = stage.cells.cellF;
+  float& closeStep = stage.cells.cellL;
   // Plays no part here; effect 3 reads it as its pass counter.
-  float& squareTally = program.cells.cellH;
+  float& squareTally = stage.cells.cellH;
 
   // Entry.
   s.ClearScreen();
@@ -28,7 +28,7 @@ void RunClosingSquares(Program& program) {
     squareTally = Floor(s.Rnd() * 20) + 1;
 
     while (cornerA < 640 && cornerB > 1) {
-      if (program.KeyPressed()) return;
+      if (stage.KeyPressed()) return;
       s.DrawBox(cornerA, cornerB, cornerB, cornerA, RoundToInt(outlineColour));
       cornerA = ext(cornerA) + closeStep;
       cornerB = ext(cornerB) - closeStep;

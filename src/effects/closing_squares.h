@@ -2,7 +2,7 @@
 
 namespace vgademo {
 
-struct Program;
+struct Stage;
 
 // Effect 9's variables that are not common cells. Every pass sets it before
 // reading it.
@@ -11,6 +11,6 @@ struct ClosingSquaresOwn {
 };
 
 // Runs until a keyboard poll finds a key; returns with it in lastKey.
-void RunClosingSquares(Program& program);
+void RunClosingSquares(Stage& stage, ClosingSquaresOwn& own);
 
 }  // namespace vgademo

@@ -4,19 +4,19 @@
 
 #include <cmath>
 
-#include "effects/program.h"
+#include "effects/stage.h"
 
 namespace vgademo {
 
-void RunDiagonalSquares(Program& program) {
-  Services& s = program.services;
-  float& squareColour = program.cells.cellF;
-  float& squareA = program.cells.cellN;
+void RunDiagonalSquares(Stage& stage) {
+  Services& s = stage.services;
+  float& squareColour = stage.cells.cellF;
+  float& squareA = stage.cells.cellN;
   // Effect 1 takes its first colour from here, as the last pass moved it.
-  float& squareB = program.cells.cellE;
-  float& growStep = program.cells.cellC;
-  float& squareMode = program.cells.cellO;
-  float& sumLimit = program.cells.cellD;
+  float& squareB = stage.cells.cellE;
+  float& growStep = stage.cells.cellC;
+  float& squareMode = stage.cells.cellO;
+  float& sumLimit = stage.cells.cellD;
 
   // Entry.
   s.ClearScreen();
@@ -46,7 +46,7 @@ void RunDiagonalSquares(Program& program) {
     };
 
     while (holds()) {
-      if (program.KeyPressed()) return;
+      if (stage.KeyPressed()) return;
       const int colour = RoundToInt(squareColour);
       if (fromD) {
         s.DrawBox(ext(squareA) - squareB, ext(squareA) + squareB, ext(squareA) + squareB, ext(squareA) - squareB, colour);

@@ -3,7 +3,7 @@
 // attributes 10 to 15 either take shades of red or their default colours.
 #include "effects/four_fans.h"
 
-#include "effects/program.h"
+#include "effects/stage.h"
 
 namespace vgademo {
 namespace {
@@ -14,17 +14,16 @@ namespace {
 bool SweepGoesOn(float spokeEnd, float bound, float step) { return step < 0 ? spokeEnd >= bound : spokeEnd <= bound; }
 
 // Runs inside a pass, before the pass draws its own values. Never polls.
-void EraseSweep(Program& program) {
-  Services& s = program.services;
-  FourFansOwn& own = program.fourFans;
-  float& eraseInterval = program.cells.cellG;
-  float& passesSinceErase = program.cells.cellH;
+void EraseSweep(Stage& stage, FourFansOwn& own) {
+  Services& s = stage.services;
+  float& eraseInterval = stage.cells.cellG;
+  float& passesSinceErase = stage.cells.cellH;
   // Still the previous pass's spacing; in a run's first pass, effect 2's.
-  const float& spokeStep = program.cells.cellC;
+  const float& spokeStep = stage.cells.cellC;
   const float& fanCentreX = own.fanCentreX;
   const float& fanCentreY = own.fanCentreY;
   float& redLevel = own.redLevel;
-  float& spokeEnd = program.cells.cellE;
+  float& spokeEnd = stage.cells.cellE;
 
   passesSinceErase = 0;
   s.Randomize(s.Timer());
@@ -62,22 +61,21 @@ void EraseSweep(Program& program) {
 
 }  // namespace
 
-void RunFourFans(Program& program) {
-  Services& s = program.services;
-  FourFansOwn& own = program.fourFans;
-  float& eraseInterval = program.cells.cellG;
+void RunFourFans(Stage& stage, FourFansOwn& own) {
+  Services& s = stage.services;
+  float& eraseInterval = stage.cells.cellG;
   // Not set at entry: effect 9 leaves its count here, and an interval already
   // passed means no erase for the whole run.
-  float& passesSinceErase = program.cells.cellH;
-  float& fanColour = program.cells.cellF;
-  float& spokeStep = program.cells.cellC;
-  float& edgeInset = program.cells.cellI;
+  float& passesSinceErase = stage.cells.cellH;
+  float& fanColour = stage.cells.cellF;
+  float& spokeStep = stage.cells.cellC;
+  float& edgeInset = stage.cells.cellI;
   float& hubOffset = own.hubOffset;
   float& fanCentreX = own.fanCentreX;
   float& fanCentreY = own.fanCentreY;
   float& sideColour = own.sideColour;
   // A key leaves here the end of the spoke it kept from being drawn.
-  float& spokeEnd = program.cells.cellE;
+  float& spokeEnd = stage.cells.cellE;
 
   // Entry. The interval is drawn on from the sequence as it stands.
   s.ClearScreen();
@@ -87,7 +85,7 @@ void RunFourFans(Program& program) {
   for (;;) {
     s.Randomize(s.Timer());
     passesSinceErase = ext(passesSinceErase) + 1;
-    if (passesSinceErase == eraseInterval) EraseSweep(program);
+    if (passesSinceErase == eraseInterval) EraseSweep(stage, own);
 
     fanColour = Floor(s.Rnd() * 15) + 1;
     spokeStep = Floor(s.Rnd() * 5) + 2;
@@ -106,17 +104,17 @@ void RunFourFans(Program& program) {
 
     // Right fan.
     for (spokeEnd = 1; SweepGoesOn(spokeEnd, 480, spokeStep); spokeEnd = ext(spokeEnd) + spokeStep) {
-      if (program.KeyPressed()) return;
+      if (stage.KeyPressed()) return;
       s.DrawLine(ext(fanCentreX) + hubOffset, fanCentreY, ext(640) - edgeInset, spokeEnd, RoundToInt(sideColour));
     }
     // Lower fan.
     for (spokeEnd = 640; SweepGoesOn(spokeEnd, 1, -spokeStep); spokeEnd = ext(spokeEnd) - spokeStep) {
-      if (program.KeyPressed()) return;
+      if (stage.KeyPressed()) return;
       s.DrawLine(fanCentreX, ext(fanCentreY) + hubOffset, spokeEnd, ext(480) - edgeInset, RoundToInt(fanColour));
     }
     // Left fan.
     for (spokeEnd = 480; SweepGoesOn(spokeEnd, 1, -spokeStep); spokeEnd = ext(spokeEnd) - spokeStep) {
-      if (program.KeyPressed()) return;
+      if (stage.KeyPressed()) return;
       s.DrawLine(ext(fanCentreX) - hubOffset, fanCentreY, edgeInset, spokeEnd, RoundToInt(sideColour));
     }
   }

@@ -2,7 +2,7 @@
 
 namespace vgademo {
 
-struct Program;
+struct Stage;
 
 // Effect 3's variables that are not common cells. The fan centre stays 0
 // until the program's first pass sets it, so a first-pass erase in the
@@ -16,6 +16,6 @@ struct FourFansOwn {
 };
 
 // Runs until a keyboard poll finds a key; returns with it in lastKey.
-void RunFourFans(Program& program);
+void RunFourFans(Stage& stage, FourFansOwn& own);
 
 }  // namespace vgademo

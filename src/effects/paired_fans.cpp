@@ -2,7 +2,7 @@
 // end points, piled up in groups of 1 to 4 bursts on a cleared screen.
 #include "effects/paired_fans.h"
 
-#include "effects/program.h"
+#include "effects/stage.h"
 
 namespace vgademo {
 namespace {
@@ -18,18 +18,17 @@ void StartBurstGroup(Services& s, float& burstCount, float& burstIndex) {
 
 }  // namespace
 
-void RunPairedFans(Program& program) {
-  Services& s = program.services;
-  PairedFansOwn& own = program.pairedFans;
-  float& burstCount = program.cells.cellL;
+void RunPairedFans(Stage& stage, PairedFansOwn& own) {
+  Services& s = stage.services;
+  float& burstCount = stage.cells.cellL;
   float& burstIndex = own.burstIndex;
-  float& anchorAX = program.cells.cellR;
-  float& anchorAY = program.cells.cellZ;
-  float& anchorBX = program.cells.cellU;
-  float& anchorBY = program.cells.cellAA;
-  float& rayColour = program.cells.cellF;
-  float& endX = program.cells.cellN;
-  float& endY = program.cells.cellM;
+  float& anchorAX = stage.cells.cellR;
+  float& anchorAY = stage.cells.cellZ;
+  float& anchorBX = stage.cells.cellU;
+  float& anchorBY = stage.cells.cellAA;
+  float& rayColour = stage.cells.cellF;
+  float& endX = stage.cells.cellN;
+  float& endY = stage.cells.cellM;
 
   // Entry: the group start clears the screen, not the entry.
   s.SetScreenMode();
@@ -52,7 +51,7 @@ void RunPairedFans(Program& program) {
       s.Randomize(s.Timer());
       endX = Floor(s.Rnd() * 639) + 1;
       endY = Floor(s.Rnd() * 479) + 1;
-      if (program.KeyPressed()) return;
+      if (stage.KeyPressed()) return;
       s.DrawLine(anchorAX, anchorAY, endX, endY, RoundToInt(rayColour));
       s.DrawLine(anchorBX, anchorBY, endX, endY, RoundToInt(rayColour));
     }

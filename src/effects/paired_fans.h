@@ -2,7 +2,7 @@
 
 namespace vgademo {
 
-struct Program;
+struct Stage;
 
 // Effect 11's variables that are not common cells.
 struct PairedFansOwn {
@@ -10,6 +10,6 @@ struct PairedFansOwn {
 };
 
 // Runs until a keyboard poll finds a key; returns with it in lastKey.
-void RunPairedFans(Program& program);
+void RunPairedFans(Stage& stage, PairedFansOwn& own);
 
 }  // namespace vgademo

@@ -3,21 +3,20 @@
 // second centre.
 #include "effects/ring_ripples.h"
 
-#include "effects/program.h"
+#include "effects/stage.h"
 
 namespace vgademo {
 
-void RunRingRipples(Program& program) {
-  Services& s = program.services;
-  RingRipplesOwn& own = program.ringRipples;
-  float& ringX1 = program.cells.cellP;
-  float& ringY1 = program.cells.cellQ;
-  float& ringRadius1 = program.cells.cellR;
-  float& ringX2 = program.cells.cellS;
-  float& ringY2 = program.cells.cellT;
-  float& ringRadius2 = program.cells.cellU;
-  float& ringColour1 = program.cells.cellV;
-  float& ringColour2 = program.cells.cellW;
+void RunRingRipples(Stage& stage, RingRipplesOwn& own) {
+  Services& s = stage.services;
+  float& ringX1 = stage.cells.cellP;
+  float& ringY1 = stage.cells.cellQ;
+  float& ringRadius1 = stage.cells.cellR;
+  float& ringX2 = stage.cells.cellS;
+  float& ringY2 = stage.cells.cellT;
+  float& ringRadius2 = stage.cells.cellU;
+  float& ringColour1 = stage.cells.cellV;
+  float& ringColour2 = stage.cells.cellW;
   float& startRadius1 = own.startRadius1;
   float& ringCycleCount = own.ringCycleCount;
 
@@ -54,7 +53,7 @@ void RunRingRipples(Program& program) {
 
     // Growing.
     while (boundsHold()) {
-      if (program.KeyPressed()) return;
+      if (stage.KeyPressed()) return;
       s.DrawCircle(ringX1, ringY1, ringRadius1, RoundToInt(ringColour1));
       grow(ringRadius1);
     }
@@ -63,7 +62,7 @@ void RunRingRipples(Program& program) {
     // as often as it did while growing and each black ring covers its ring.
     ringRadius1 = startRadius1;
     while (boundsHold()) {
-      if (program.KeyPressed()) return;
+      if (stage.KeyPressed()) return;
       s.DrawCircle(ringX2, ringY2, ringRadius2, RoundToInt(ringColour2));
       grow(ringRadius2);
       s.DrawCircle(ringX1, ringY1, ringRadius1, 0);

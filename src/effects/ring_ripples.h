@@ -2,7 +2,7 @@
 
 namespace vgademo {
 
-struct Program;
+struct Stage;
 
 // Effect 8's variables that are not common cells. The clear counter carries
 // over to the next run of the effect; entering the effect never resets it.
@@ -12,6 +12,6 @@ struct RingRipplesOwn {
 };
 
 // Runs until a keyboard poll finds a key; returns with it in lastKey.
-void RunRingRipples(Program& program);
+void RunRingRipples(Stage& stage, RingRipplesOwn& own);
 
 }  // namespace vgademo

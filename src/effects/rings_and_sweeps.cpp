@@ -3,7 +3,7 @@
 // that pile up until the effect starts over.
 #include "effects/rings_and_sweeps.h"
 
-#include "effects/program.h"
+#include "effects/stage.h"
 
 namespace vgademo {
 namespace {
@@ -12,28 +12,28 @@ namespace {
 // in five legs clockwise from the top middle. Every line is preceded by a
 // poll; true when it found a key. sweepPos (cellE) is left at the border
 // coordinate of the line that was not drawn, or where leg 5 stopped.
-bool SweepToCentre(Program& program, float& sweepPos, const float step, const float colour) {
-  Services& s = program.services;
+bool SweepToCentre(Stage& stage, float& sweepPos, const float step, const float colour) {
+  Services& s = stage.services;
   const int c = RoundToInt(colour);
   for (sweepPos = 320; sweepPos <= 640; sweepPos = ext(sweepPos) + step) {
-    if (program.KeyPressed()) return true;
+    if (stage.KeyPressed()) return true;
     s.DrawLine(sweepPos, 1, 320, 240, c);
   }
   for (sweepPos = 1; sweepPos <= 480; sweepPos = ext(sweepPos) + step) {
-    if (program.KeyPressed()) return true;
+    if (stage.KeyPressed()) return true;
     s.DrawLine(640, sweepPos, 320, 240, c);
   }
   for (sweepPos = 640; sweepPos >= 1; sweepPos = ext(sweepPos) - step) {
-    if (program.KeyPressed()) return true;
+    if (stage.KeyPressed()) return true;
     s.DrawLine(sweepPos, 480, 320, 240, c);
   }
   for (sweepPos = 480; sweepPos >= 1; sweepPos = ext(sweepPos) - step) {
-    if (program.KeyPressed()) return true;
+    if (stage.KeyPressed()) return true;
     s.DrawLine(1, sweepPos, 320, 240, c);
   }
   // Stops short of x 320, where leg 1 began.
   for (sweepPos = 1; sweepPos <= 319; sweepPos = ext(sweepPos) + step) {
-    if (program.KeyPressed()) return true;
+    if (stage.KeyPressed()) return true;
     s.DrawLine(sweepPos, 1, 320, 240, c);
   }
   return false;
@@ -41,9 +41,8 @@ bool SweepToCentre(Program& program, float& sweepPos, const float step, const fl
 
 }  // namespace
 
-void RunRingsAndSweeps(Program& program) {
-  Services& s = program.services;
-  RingsAndSweepsOwn& own = program.ringsAndSweeps;
+void RunRingsAndSweeps(Stage& stage, RingsAndSweepsOwn& own) {
+  Services& s = stage.services;
   float& ringRadius = own.ringRadius;
   // Not set at entry: the coloured rings go on from what the last run left.
   float& ringColour = own.ringColour;
@@ -51,7 +50,7 @@ void RunRingsAndSweeps(Program& program) {
   float& radiusStep = own.radiusStep;
   float& maxRadius = own.maxRadius;
   float& sweepStep = own.sweepStep;
-  float& sweepPos = program.cells.cellE;
+  float& sweepPos = stage.cells.cellE;
 
   // Entry.
   s.ClearScreen();
@@ -62,7 +61,7 @@ void RunRingsAndSweeps(Program& program) {
     ringRadius = 0;
     s.ClearScreen();
     while (ringRadius != 400) {
-      if (program.KeyPressed()) return;
+      if (stage.KeyPressed()) return;
       ringRadius = ext(ringRadius) + 5;
       ringColour = ext(ringColour) + 1;
       if (ringColour > 16) ringColour = 1;
@@ -70,23 +69,23 @@ void RunRingsAndSweeps(Program& program) {
     }
     s.Randomize(s.Timer());
     ringColour = Floor(s.Rnd() * 15) + 1;
-    if (SweepToCentre(program, sweepPos, 10, ringColour)) return;
+    if (SweepToCentre(stage, sweepPos, 10, ringColour)) return;
     // The same rings and a denser sweep in black.
     ringColour = 0;
     ringRadius = 0;
     while (ringRadius != 400) {
-      if (program.KeyPressed()) return;
+      if (stage.KeyPressed()) return;
       ringRadius = ext(ringRadius) + 5;
       s.DrawCircle(320, 240, ringRadius, RoundToInt(ringColour));
     }
-    if (SweepToCentre(program, sweepPos, 4, ringColour)) return;
+    if (SweepToCentre(stage, sweepPos, 4, ringColour)) return;
     s.Randomize(s.Timer());
     sweepColour = Floor(s.Rnd() * 12) + 3;
     ringColour = 0;
 
     // Passes: ringColour counts them and colours their rings.
     for (;;) {
-      if (program.KeyPressed()) return;
+      if (stage.KeyPressed()) return;
       ringColour = ext(ringColour) + 1;
       if (ringColour > 16) break;
       sweepColour = ext(sweepColour) + 1;
@@ -97,11 +96,11 @@ void RunRingsAndSweeps(Program& program) {
       maxRadius = Floor(s.Rnd() * 400) + 1;
       sweepStep = Floor(s.Rnd() * 15) + 5;
       while (ringRadius < maxRadius) {
-        if (program.KeyPressed()) return;
+        if (stage.KeyPressed()) return;
         ringRadius = ext(ringRadius) + radiusStep;
         s.DrawCircle(320, 240, ringRadius, RoundToInt(ringColour));
       }
-      if (SweepToCentre(program, sweepPos, sweepStep, sweepColour)) return;
+      if (SweepToCentre(stage, sweepPos, sweepStep, sweepColour)) return;
     }
   }
 }

@@ -2,7 +2,7 @@
 
 namespace vgademo {
 
-struct Program;
+struct Stage;
 
 // Effect 12's variables that are not common cells. ringColour carries over to
 // the next run of the effect: its coloured rings go on from it.
@@ -16,6 +16,6 @@ struct RingsAndSweepsOwn {
 };
 
 // Runs until a keyboard poll finds a key; returns with it in lastKey.
-void RunRingsAndSweeps(Program& program);
+void RunRingsAndSweeps(Stage& stage, RingsAndSweepsOwn& own);
 
 }  // namespace vgademo

@@ -4,26 +4,25 @@
 // starts again.
 #include "effects/shrinking_window.h"
 
-#include "effects/program.h"
+#include "effects/stage.h"
 
 namespace vgademo {
 namespace {
 
 // Opens a phase. Never polls: the fill always runs to its end.
-void WindowStep(Program& program) {
-  Services& s = program.services;
-  ShrinkingWindowOwn& own = program.shrinkingWindow;
+void WindowStep(Stage& stage, ShrinkingWindowOwn& own) {
+  Services& s = stage.services;
   float& phasePassCount = own.phasePassCount;
   float& windowTop = own.windowTop;
   float& windowBottom = own.windowBottom;
   float& windowLeft = own.windowLeft;
   float& windowRight = own.windowRight;
   float& topStep = own.topStep;
-  float& bottomStep = program.cells.cellI;
+  float& bottomStep = stage.cells.cellI;
   float& leftStep = own.leftStep;
   float& rightStep = own.rightStep;
   // Left at windowRight + 1 after a fill, for whichever effect reads cellE next.
-  float& fillX = program.cells.cellE;
+  float& fillX = stage.cells.cellE;
 
   phasePassCount = 0;
   s.Randomize(s.Timer());
@@ -54,38 +53,37 @@ void WindowStep(Program& program) {
 
 }  // namespace
 
-void RunShrinkingWindow(Program& program) {
-  Services& s = program.services;
-  ShrinkingWindowOwn& own = program.shrinkingWindow;
+void RunShrinkingWindow(Stage& stage, ShrinkingWindowOwn& own) {
+  Services& s = stage.services;
   float& phasePassCount = own.phasePassCount;
   float& windowBottom = own.windowBottom;
   float& windowRight = own.windowRight;
-  float& lineX1 = program.cells.cellA;
-  float& lineY1 = program.cells.cellB;
+  float& lineX1 = stage.cells.cellA;
+  float& lineY1 = stage.cells.cellB;
   float& lineX2 = own.lineX2;
   float& lineY2 = own.lineY2;
   // Not set at entry: the first line steps on from the colour effect 5 left.
-  float& drawColour = program.cells.cellF;
-  float& pauseCount = program.cells.cellO;
-  float& circleX = program.cells.cellJ;
-  float& circleY = program.cells.cellK;
-  float& circleRadius = program.cells.cellC;
+  float& drawColour = stage.cells.cellF;
+  float& pauseCount = stage.cells.cellO;
+  float& circleX = stage.cells.cellJ;
+  float& circleY = stage.cells.cellK;
+  float& circleRadius = stage.cells.cellC;
 
   // Entry. The top and left edges go on from the last run of this effect.
   s.ClearScreen();
   s.SetScreenMode();
   windowBottom = 480;
   windowRight = 640;
-  WindowStep(program);
+  WindowStep(stage, own);
 
   for (;;) {
     // Line phase: passes 1..399 draw, pass 400 opens the circle phase.
     for (;;) {
-      if (program.KeyPressed()) return;
+      if (stage.KeyPressed()) return;
       s.Randomize(s.Timer());
       phasePassCount = ext(phasePassCount) + 1;
       if (phasePassCount == 400) {
-        WindowStep(program);
+        WindowStep(stage, own);
         break;
       }
       lineX1 = Floor(s.Rnd() * 640) + 1;
@@ -101,11 +99,11 @@ void RunShrinkingWindow(Program& program) {
 
     // Circle phase: passes 1..399 draw, pass 400 opens the next line phase.
     for (;;) {
-      if (program.KeyPressed()) return;
+      if (stage.KeyPressed()) return;
       s.Randomize(s.Timer());
       phasePassCount = ext(phasePassCount) + 1;
       if (phasePassCount == 400) {
-        WindowStep(program);
+        WindowStep(stage, own);
         break;
       }
       circleX = Floor(s.Rnd() * 640) + 1;

@@ -2,7 +2,7 @@
 
 namespace vgademo {
 
-struct Program;
+struct Stage;
 
 // Effect 6's variables that are not common cells. The window's top and left
 // edges carry over to the next run; its bottom and right edges are set again
@@ -21,6 +21,6 @@ struct ShrinkingWindowOwn {
 };
 
 // Runs until a keyboard poll finds a key; returns with it in lastKey.
-void RunShrinkingWindow(Program& program);
+void RunShrinkingWindow(Stage& stage, ShrinkingWindowOwn& own);
 
 }  // namespace vgademo

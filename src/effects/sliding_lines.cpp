@@ -3,7 +3,7 @@
 // then a cycle starts with black lines from the centre that wipe the picture.
 #include "effects/sliding_lines.h"
 
-#include "effects/program.h"
+#include "effects/stage.h"
 
 namespace vgademo {
 namespace {
@@ -20,22 +20,21 @@ void CentreWipe(Services& s, float& wipeEnd, const float hStep) {
 
 }  // namespace
 
-void RunSlidingLines(Program& program) {
-  Services& s = program.services;
-  SlidingLinesOwn& own = program.slidingLines;
-  float& hStartX = program.cells.cellP;
-  float& hStartY = program.cells.cellQ;
-  float& hEndX = program.cells.cellR;
-  float& hEndY = program.cells.cellZ;
+void RunSlidingLines(Stage& stage, SlidingLinesOwn& own) {
+  Services& s = stage.services;
+  float& hStartX = stage.cells.cellP;
+  float& hStartY = stage.cells.cellQ;
+  float& hEndX = stage.cells.cellR;
+  float& hEndY = stage.cells.cellZ;
   float& hStep = own.hStep;
-  float& hColour = program.cells.cellV;
-  float& vStartX = program.cells.cellS;
-  float& vStartY = program.cells.cellT;
-  float& vEndX = program.cells.cellU;
-  float& vEndY = program.cells.cellAA;
+  float& hColour = stage.cells.cellV;
+  float& vStartX = stage.cells.cellS;
+  float& vStartY = stage.cells.cellT;
+  float& vEndX = stage.cells.cellU;
+  float& vEndY = stage.cells.cellAA;
   float& vStep = own.vStep;
-  float& vColour = program.cells.cellW;
-  float& wipeEnd = program.cells.cellE;
+  float& vColour = stage.cells.cellW;
+  float& wipeEnd = stage.cells.cellE;
 
   // Entry.
   s.ClearScreen();
@@ -60,13 +59,13 @@ void RunSlidingLines(Program& program) {
 
     // A cycle whose families draw nothing polls nothing either.
     while (hStartX < 640 && hEndX > 1) {
-      if (program.KeyPressed()) return;
+      if (stage.KeyPressed()) return;
       s.DrawLine(hStartX, hStartY, hEndX, hEndY, RoundToInt(hColour));
       hStartX = ext(hStartX) + hStep;
       hEndX = ext(hEndX) - hStep;
     }
     while (vStartY < 480 && vEndY > 1) {
-      if (program.KeyPressed()) return;
+      if (stage.KeyPressed()) return;
       s.DrawLine(vStartX, vStartY, vEndX, vEndY, RoundToInt(vColour));
       vStartY = ext(vStartY) + vStep;
       vEndY = ext(vEndY) - vStep;

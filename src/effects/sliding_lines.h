@@ -2,7 +2,7 @@
 
 namespace vgademo {
 
-struct Program;
+struct Stage;
 
 // Effect 10's variables that are not common cells: the two slide steps,
 // drawn anew every cycle.
@@ -12,6 +12,6 @@ struct SlidingLinesOwn {
 };
 
 // Runs until a keyboard poll finds a key; returns with it in lastKey.
-void RunSlidingLines(Program& program);
+void RunSlidingLines(Stage& stage, SlidingLinesOwn& own);
 
 }  // namespace vgademo

@@ -3,7 +3,7 @@
 // at once at every step, cutting a thin black trail through the specks.
 #include "effects/specks_and_wanderer.h"
 
-#include "effects/program.h"
+#include "effects/stage.h"
 
 namespace vgademo {
 namespace {
@@ -16,17 +16,16 @@ constexpr Move kHeadingMoves[4] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 
 }  // namespace
 
-void RunSpecksAndWanderer(Program& program) {
-  Services& s = program.services;
-  SpecksAndWandererOwn& own = program.specksAndWanderer;
+void RunSpecksAndWanderer(Stage& stage, SpecksAndWandererOwn& own) {
+  Services& s = stage.services;
   float& speckCount = own.speckCount;
-  float& speckX = program.cells.cellJ;
-  float& speckY = program.cells.cellK;
-  float& speckColour = program.cells.cellF;
+  float& speckX = stage.cells.cellJ;
+  float& speckY = stage.cells.cellK;
+  float& speckColour = stage.cells.cellF;
   float& wandererX = own.wandererX;
   float& wandererY = own.wandererY;
   float& wandererHeading = own.wandererHeading;
-  float& wandererPause = program.cells.cellL;
+  float& wandererPause = stage.cells.cellL;
 
   // Entry. Effect 3, which always runs just before, may have left red shades.
   s.ResetPalette();
@@ -34,7 +33,7 @@ void RunSpecksAndWanderer(Program& program) {
   s.SetScreenMode();
 
   for (;;) {
-    if (program.KeyPressed()) return;
+    if (stage.KeyPressed()) return;
     s.Randomize(s.Timer());
     speckCount = ext(speckCount) + 1;
     speckX = Floor(s.Rnd() * 640) + 1;

@@ -2,7 +2,7 @@
 
 namespace vgademo {
 
-struct Program;
+struct Stage;
 
 // Effect 4's variables that are not common cells. speckCount carries over to
 // the next run, so its first wanderer comes after 200 minus that many specks.
@@ -14,6 +14,6 @@ struct SpecksAndWandererOwn {
 };
 
 // Runs until a keyboard poll finds a key; returns with it in lastKey.
-void RunSpecksAndWanderer(Program& program);
+void RunSpecksAndWanderer(Stage& stage, SpecksAndWandererOwn& own);
 
 }  // namespace vgademo

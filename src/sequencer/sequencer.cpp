@@ -2,36 +2,55 @@
 
 #include <array>
 
+// The one effect with no variables of its own, so not reached through Program.
+#include "effects/diagonal_squares.h"
+
 namespace vgademo {
 namespace {
 
 using EffectEntry = void (*)(Program&);
 
-// The cycle; entry 1 goes through the start sequence, which runs effect 1.
-constexpr std::array<EffectEntry, 12> kEffectTable = {
-    StartProgram,      RunCentreFans,     RunFourFans,        RunSpecksAndWanderer, RunCircleTrails, RunShrinkingWindow,
-    RunDiagonalSquares, RunRingRipples, RunClosingSquares, RunSlidingLines,   RunPairedFans,   RunRingsAndSweeps,
+// The cycle, in effect order: each entry binds its effect to its own variables.
+constexpr std::array<EffectEntry, 12> kEffects = {
+    [](Program& p) { RunBouncingShapes(p.stage, p.bouncingShapes, p.speedRange); },
+    [](Program& p) { RunCentreFans(p.stage, p.centreFans); },
+    [](Program& p) { RunFourFans(p.stage, p.fourFans); },
+    [](Program& p) { RunSpecksAndWanderer(p.stage, p.specksAndWanderer); },
+    [](Program& p) { RunCircleTrails(p.stage, p.circleTrails); },
+    [](Program& p) { RunShrinkingWindow(p.stage, p.shrinkingWindow); },
+    [](Program& p) { RunDiagonalSquares(p.stage); },
+    [](Program& p) { RunRingRipples(p.stage, p.ringRipples); },
+    [](Program& p) { RunClosingSquares(p.stage, p.closingSquares); },
+    [](Program& p) { RunSlidingLines(p.stage, p.slidingLines); },
+    [](Program& p) { RunPairedFans(p.stage, p.pairedFans); },
+    [](Program& p) { RunRingsAndSweeps(p.stage, p.ringsAndSweeps); },
 };
-
-constexpr char kEscape = 27;
 
 }  // namespace
 
+void RunEffect(Program& program, Effect effect) { kEffects[static_cast<std::size_t>(effect) - 1](program); }
+
 void StartProgram(Program& program) {
-  Services& s = program.services;
+  Services& s = program.stage.services;
   s.ClearScreen();
   s.SetScreenMode();
   s.Randomize(s.Timer());
   program.speedRange = Floor(s.Rnd() * 99) + 1;
   program.effectNumber = 1;
-  RunBouncingShapes(program);
+  RunEffect(program, Effect::BouncingShapes);
 }
 
 void DispatchNextEffect(Program& program) {
-  if (program.lastKey == std::string(1, kEscape)) program.services.Terminate();
+  if (program.stage.lastKey == std::string(1, static_cast<char>(kEscapeCode))) program.stage.services.Terminate();
   program.effectNumber = program.effectNumber + 1;
   if (program.effectNumber > 12) program.effectNumber = 1;
-  kEffectTable[static_cast<std::size_t>(RoundToInt(program.effectNumber) - 1)](program);
+  // Effect 1 is reached through the whole start sequence.
+  const auto next = static_cast<Effect>(RoundToInt(program.effectNumber));
+  if (next == Effect::BouncingShapes) {
+    StartProgram(program);
+  } else {
+    RunEffect(program, next);
+  }
 }
 
 RunOutcome RunProgram(Program& program, Platform& platform) {
@@ -46,12 +65,15 @@ RunOutcome RunProgram(Program& program, Platform& platform) {
   } catch (const FaultRaised& raised) {
     outcome = {EndReason::Fault, 1, raised.fault};
   }
-  // Shown outside the handler, so that a platform may still end the run
-  // (a window closed while the fault screen waits) the usual way.
+  // Shown outside the handler, so that a platform may end the run while the
+  // fault screen waits as it ends any other. The run still counts as ended by
+  // its fault; an ending with a failure status of its own (a signal's
+  // 128 + n) gives that status, a quiet one (the window closed) keeps 1.
   if (outcome.fault) {
     try {
-      platform.ShowFault(program.services.screen(), FaultMessage(*outcome.fault));
-    } catch (const RunEnded&) {
+      platform.ShowFault(program.stage.services.screen(), FaultMessage(*outcome.fault));
+    } catch (const RunEnded& ended) {
+      if (ended.status != 0) outcome.status = ended.status;
     }
   }
   platform.RestoreStartMode();

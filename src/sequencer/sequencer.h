@@ -1,12 +1,29 @@
 #pragma once
 // Start-up, the cycle of twelve effects, and the end of the run.
+#include <cstdint>
 #include <optional>
 
-#include "effects/program.h"
+#include "sequencer/program.h"
 #include "services/numbers.h"
 #include "services/platform.h"
 
 namespace vgademo {
+
+// The effects by their number in the cycle.
+enum class Effect : std::uint8_t {
+  BouncingShapes = 1,
+  CentreFans,
+  FourFans,
+  SpecksAndWanderer,
+  CircleTrails,
+  ShrinkingWindow,
+  DiagonalSquares,
+  RingRipples,
+  ClosingSquares,
+  SlidingLines,
+  PairedFans,
+  RingsAndSweeps,
+};
 
 // How a run ended, for the exit status and the report.
 struct RunOutcome {
@@ -14,6 +31,9 @@ struct RunOutcome {
   int status;
   std::optional<Fault> fault;
 };
+
+// One effect's entry with its own variables: runs until a poll finds a key.
+void RunEffect(Program& program, Effect effect);
 
 // Clears the screen, selects the mode, reseeds, draws speedRange, sets
 // effectNumber to 1 and runs effect 1, which returns only with a key.

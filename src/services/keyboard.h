@@ -7,6 +7,9 @@
 
 namespace vgademo {
 
+// The character code of Escape, the key that ends the program.
+inline constexpr std::uint8_t kEscapeCode = 27;
+
 // One waiting key as the keyboard layer delivers it: a character code, or
 // code 0 with the key's scan code for keys that type no character. Both 0
 // marks a key the layer does not translate; a poll drops it.

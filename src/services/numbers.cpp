@@ -9,7 +9,6 @@ std::string_view FaultMessage(Fault fault) {
   switch (fault) {
     case Fault::IllegalFunctionCall: return "Illegal function call";
     case Fault::Overflow: return "Overflow";
-    case Fault::DivisionByZero: return "Division by zero";
   }
   return "Illegal function call";
 }
@@ -33,11 +32,6 @@ std::int64_t RoundChecked(ext x, std::int64_t lo, std::int64_t hi) {
 std::int16_t RoundToInt(ext x) { return static_cast<std::int16_t>(RoundChecked(x, INT16_MIN, INT16_MAX)); }
 
 std::int32_t RoundToLong(ext x) { return static_cast<std::int32_t>(RoundChecked(x, INT32_MIN, INT32_MAX)); }
-
-ext Divide(ext a, ext b) {
-  if (b == 0) RaiseFault(Fault::DivisionByZero);
-  return a / b;
-}
 
 float Single(ext x) {
   const float f = static_cast<float>(x);

@@ -13,9 +13,9 @@ namespace vgademo {
 using ext = long double;
 static_assert(std::numeric_limits<ext>::digits == 64, "the number rules need a 64-bit significand for intermediates");
 
-enum class Fault : std::uint8_t { IllegalFunctionCall, Overflow, DivisionByZero };
+enum class Fault : std::uint8_t { IllegalFunctionCall, Overflow };
 
-// The system's own message for a fault, as the fault report shows it.
+// The program's fault message for a fault, as the fault report shows it.
 std::string_view FaultMessage(Fault fault);
 inline constexpr std::string_view kReturnPrompt = "Hit any key to return to system";
 
@@ -33,8 +33,6 @@ float Floor(ext x);
 std::int16_t RoundToInt(ext x);
 // Nearest integer, halves to the even neighbour; Overflow outside 32 bits.
 std::int32_t RoundToLong(ext x);
-// a / b with the system's Division by zero fault.
-ext Divide(ext a, ext b);
 // Rounds once to single precision; Overflow when beyond the single range.
 float Single(ext x);
 

@@ -49,8 +49,6 @@ class Platform {
   virtual void AfterPoll(std::uint64_t pollNumber) = 0;
   // The time of day in hundredths of a second since midnight, 0..8639999.
   virtual std::int32_t TimeOfDayHundredths() = 0;
-  // The first SetScreenMode: leave the start mode for the 640x480 screen.
-  virtual void EnterGraphicsMode() = 0;
   // A fault stopped the program: show the message and the return prompt and
   // wait for a key where there is a user to press one.
   virtual void ShowFault(const Screen& screen, std::string_view message) = 0;

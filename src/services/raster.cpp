@@ -28,7 +28,7 @@ unsigned OutcodeOf(double x, double y) {
 }
 
 // Moves a point outside the screen onto the edge its outcode names, along the
-// original line, so rounding never accumulates between successive cuts.
+// uncut line, so rounding never accumulates between successive cuts.
 void CutToEdge(unsigned code, double& x, double& y, double ox1, double oy1, double ox2, double oy2) {
   const double dx = ox2 - ox1;
   const double dy = oy2 - oy1;

@@ -19,6 +19,10 @@ struct Rgb6 {
   friend bool operator==(const Rgb6&, const Rgb6&) = default;
 };
 
+// A 6-bit channel as 8 bits, rounded: 0, 21, 42, 63 become 0, 85, 170, 255.
+// Every picture the program shows or writes widens its colours so.
+constexpr std::uint8_t WidenChannel(std::uint8_t level) { return static_cast<std::uint8_t>((level * 255 + 31) / 63); }
+
 using Palette = std::array<Rgb6, kAttributeCount>;
 
 extern const Palette kDefaultPalette;

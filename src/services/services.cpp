@@ -22,7 +22,6 @@ void Services::SetScreenMode() {
   screen_.graphicsMode = true;
   screen_.pixels.fill(kBackground);
   screen_.palette = kDefaultPalette;
-  platform_.EnterGraphicsMode();
   Done(Request::SetScreenMode, kScreenWidth * kScreenHeight);
 }
 

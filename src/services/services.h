@@ -55,7 +55,6 @@ class Services {
   const Screen& screen() const { return screen_; }
   Generator& generator() { return generator_; }
   const Generator& generator() const { return generator_; }
-  TypeAhead& typeAhead() { return typeAhead_; }
   std::uint64_t pollsMade() const { return pollsMade_; }
   // The result of the latest poll, also when the run ended right after it.
   const std::string& latestPoll() const { return latestPoll_; }

@@ -26,9 +26,13 @@ std::size_t TestPlatform::Count(Request request) const {
       std::count_if(requests.begin(), requests.end(), [&](const RecordedRequest& r) { return r.request == request; }));
 }
 
-bool TestRun::RunEffect(void (*entry)(Program&)) {
+bool TestRun::RunEffect(Effect effect) {
+  return Run([effect](Program& running) { vgademo::RunEffect(running, effect); });
+}
+
+bool TestRun::Run(const std::function<void(Program&)>& step) {
   try {
-    entry(program);
+    step(program);
     return true;
   } catch (const RunEnded&) {
     return false;

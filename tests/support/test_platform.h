@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/program.h"
+#include "sequencer/sequencer.h"
 #include "services/platform.h"
 
 namespace vgademo::testing {
@@ -40,12 +40,12 @@ class TestPlatform : public Platform {
   void FillTypeAhead(TypeAhead& typeAhead) override;
   void AfterPoll(std::uint64_t pollNumber) override;
   std::int32_t TimeOfDayHundredths() override { return hundredths; }
-  void EnterGraphicsMode() override {}
-  // The window is closed while the fault screen waits.
-  bool closeDuringFault = false;
+  // How the run ends while the fault screen waits, if it does: the window
+  // closed, say, or a signal.
+  std::optional<RunEnded> endDuringFault;
   void ShowFault(const Screen&, std::string_view message) override {
     faultsShown.emplace_back(message);
-    if (closeDuringFault) throw RunEnded{EndReason::WindowClosed, 0};
+    if (endDuringFault) throw *endDuringFault;
   }
   void RestoreStartMode() override { ++restores; }
 
@@ -59,9 +59,11 @@ struct TestRun {
   Services services{platform};
   Program program{services};
 
-  // Runs one effect entry until the run ends (maxPolls or Escape) or the
-  // effect returns with a key; true when it returned with a key.
-  bool RunEffect(void (*entry)(Program&));
+  // Runs one effect until the run ends (maxPolls or Escape) or the effect
+  // returns with a key; true when it returned with a key.
+  bool RunEffect(Effect effect);
+  // The same for any step of the program.
+  bool Run(const std::function<void(Program&)>& step);
 };
 
 // A clock reading and the generator's low byte. Effects reseed from the clock
@@ -81,7 +83,9 @@ std::uint32_t StateAfterCycles(ClockSeed seed, int drawsPerCycle, int cycles);
 // The fault a call raises; a test failure when it raises none.
 Fault FaultOf(const std::function<void()>& call);
 
-inline KeyEntry Char(char c) { return KeyEntry{static_cast<std::uint8_t>(c), 0}; }
+// A key as the type-ahead holds it: a character code, or an extended key's
+// scan code.
+inline KeyEntry Char(unsigned char c) { return KeyEntry{c, 0}; }
 inline KeyEntry Extended(std::uint8_t scan) { return KeyEntry{0, scan}; }
 
 }  // namespace vgademo::testing

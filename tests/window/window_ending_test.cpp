@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/sdl/font_8x16.h"
-#include "window/xvfb_session.h"
+#include "window/probe_setup.h"
 
 namespace vgademo::testing {
 namespace {

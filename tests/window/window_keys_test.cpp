@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "window/xvfb_session.h"
+#include "window/probe_setup.h"
 
 namespace vgademo::testing {
 namespace {

@@ -14,20 +14,18 @@
 #include "app/command_line.h"
 #include "platform/sdl/sdl_platform.h"
 #include "sequencer/sequencer.h"
+#include "support/stand_in_platforms.h"
 
 namespace vgademo {
 namespace {
 
 // The window, with the keys written out and the fault made on the way.
-class ProbePlatform final : public Platform {
+class ProbePlatform final : public testing::ForwardingPlatform {
  public:
-  ProbePlatform(SdlPlatform& window, std::optional<std::uint64_t> faultAt) : window_(window), faultAt_(faultAt) {}
+  ProbePlatform(SdlPlatform& window, std::optional<std::uint64_t> faultAt)
+      : ForwardingPlatform(window), faultAt_(faultAt) {}
   void Attach(Services& services) { services_ = &services; }
 
-  void AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) override {
-    window_.AfterRequest(screen, request, pixels);
-  }
-  void FillTypeAhead(TypeAhead& typeAhead) override { window_.FillTypeAhead(typeAhead); }
   void AfterPoll(std::uint64_t pollNumber) override {
     if (const std::string& key = services_->latestPoll(); !key.empty()) {
       std::printf("key");
@@ -36,15 +34,10 @@ class ProbePlatform final : public Platform {
       std::fflush(stdout);
     }
     if (pollNumber == faultAt_) services_->DrawCircle(320, 240, -1);  // a negative radius
-    window_.AfterPoll(pollNumber);
+    ForwardingPlatform::AfterPoll(pollNumber);
   }
-  std::int32_t TimeOfDayHundredths() override { return window_.TimeOfDayHundredths(); }
-  void EnterGraphicsMode() override { window_.EnterGraphicsMode(); }
-  void ShowFault(const Screen& screen, std::string_view message) override { window_.ShowFault(screen, message); }
-  void RestoreStartMode() override { window_.RestoreStartMode(); }
 
  private:
-  SdlPlatform& window_;
   std::optional<std::uint64_t> faultAt_;
   Services* services_ = nullptr;
 };
@@ -82,5 +75,5 @@ int main(int argc, char** argv) {
   probe.Attach(services);
   Program program(services);
   const RunOutcome outcome = RunProgram(program, probe);
-  return window->faultSignalStatus().value_or(outcome.status);
+  return outcome.status;
 }

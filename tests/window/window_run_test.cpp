@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "support/run_binary.h"
-#include "window/xvfb_session.h"
+#include "support/xvfb_session.h"
 
 namespace vgademo::testing {
 namespace {

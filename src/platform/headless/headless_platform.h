@@ -26,7 +26,6 @@ class HeadlessPlatform final : public Platform {
   void FillTypeAhead(TypeAhead& typeAhead) override;
   void AfterPoll(std::uint64_t pollNumber) override;
   std::int32_t TimeOfDayHundredths() override;
-  void EnterGraphicsMode() override {}
   void ShowFault(const Screen& screen, std::string_view message) override;
   void RestoreStartMode() override {}
 

@@ -14,7 +14,7 @@ struct NamedKey {
 
 // Keys with no character: code 0, then the PC scan code.
 constexpr std::array<NamedKey, 27> kNamedKeys = {{
-    {"space", {32, 0}}, {"enter", {13, 0}}, {"tab", {9, 0}},    {"backspace", {8, 0}}, {"esc", {27, 0}},
+    {"space", {32, 0}}, {"enter", {13, 0}}, {"tab", {9, 0}},    {"backspace", {8, 0}}, {"esc", {kEscapeCode, 0}},
     {"f1", {0, 59}},    {"f2", {0, 60}},    {"f3", {0, 61}},    {"f4", {0, 62}},       {"f5", {0, 63}},
     {"f6", {0, 64}},    {"f7", {0, 65}},    {"f8", {0, 66}},    {"f9", {0, 67}},       {"f10", {0, 68}},
     {"f11", {0, 133}},  {"f12", {0, 134}},  {"up", {0, 72}},    {"down", {0, 80}},     {"left", {0, 75}},
@@ -73,7 +73,7 @@ bool ScriptDeliversEscape(std::vector<ScriptedKey> keys) {
     waiting -= std::min(waiting, poll - lastPoll - 1);
     for (; i < keys.size() && keys[i].poll == poll; ++i) {
       if (waiting == TypeAhead::kCapacity) continue;  // dropped
-      if (keys[i].key.character == 27) return true;
+      if (keys[i].key.character == kEscapeCode) return true;
       ++waiting;
     }
     waiting -= std::min<std::uint64_t>(waiting, 1);

@@ -6,7 +6,7 @@
 namespace vgademo {
 namespace {
 
-constexpr std::uint8_t kEscape = 27, kEnter = 13, kBackspace = 8, kTab = 9;
+constexpr std::uint8_t kEnter = 13, kBackspace = 8, kTab = 9;
 
 // Physical keys by their set-1 scan codes, as the BIOS reports them.
 constexpr std::pair<SDL_Scancode, std::uint8_t> kScanCodes[] = {
@@ -114,7 +114,7 @@ std::uint8_t PcCharacter(char32_t character) {
 }
 
 void KeyTranslator::Enter(std::uint8_t character, std::uint8_t scan) {
-  if (keys_.Push(KeyEntry{character, scan}) && character == kEscape) escapeEntered_ = true;
+  if (keys_.Push(KeyEntry{character, scan}) && character == kEscapeCode) escapeEntered_ = true;
 }
 
 void KeyTranslator::KeyDown(const SDL_Keysym& key) {
@@ -144,12 +144,12 @@ void KeyTranslator::KeyDown(const SDL_Keysym& key) {
   }
   if (ctrl) {
     if (key.sym == SDLK_2) return Enter(0, 3);  // Ctrl+2 types NUL, delivered as a key without a character
-    if (key.sym == SDLK_ESCAPE) return Enter(kEscape, 0);
+    if (key.sym == SDLK_ESCAPE) return Enter(kEscapeCode, 0);
     if (const int control = ControlCode(key.sym); control >= 0) Enter(static_cast<std::uint8_t>(control), 0);
     return;
   }
   switch (key.sym) {
-    case SDLK_ESCAPE: return Enter(kEscape, 0);
+    case SDLK_ESCAPE: return Enter(kEscapeCode, 0);
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return Enter(kEnter, 0);
     case SDLK_BACKSPACE: return Enter(kBackspace, 0);

@@ -89,8 +89,8 @@ std::array<std::uint32_t, kAttributeCount> ArgbColours(const Palette& palette) {
   std::array<std::uint32_t, kAttributeCount> colours{};
   for (std::size_t a = 0; a < colours.size(); ++a) {
     const Rgb6& c = palette[a];
-    colours[a] = 0xFF000000u | std::uint32_t{WidenLevel(c.red)} << 16 | std::uint32_t{WidenLevel(c.green)} << 8 |
-                 WidenLevel(c.blue);
+    colours[a] = 0xFF000000u | std::uint32_t{WidenChannel(c.red)} << 16 | std::uint32_t{WidenChannel(c.green)} << 8 |
+                 WidenChannel(c.blue);
   }
   return colours;
 }

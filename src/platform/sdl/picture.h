@@ -17,9 +17,6 @@ inline constexpr int kTextRows = 30;
 inline constexpr int kCellWidth = 8;
 inline constexpr int kCellHeight = 16;
 
-// A 6-bit DAC level as 8 bits: v * 255 / 63, rounded.
-constexpr std::uint8_t WidenLevel(std::uint8_t level) { return static_cast<std::uint8_t>((level * 255 + 31) / 63); }
-
 // Each attribute's colour as 0xAARRGGBB.
 std::array<std::uint32_t, kAttributeCount> ArgbColours(const Palette& palette);
 

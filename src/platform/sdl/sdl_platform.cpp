@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kFallbackRefreshHertz = 60;
 constexpr int kFaultWaitMillis = 100;
-constexpr std::uint8_t kEscapeCode = 27;
 
 // SIGINT and SIGTERM end the run through the same path as Escape, so the
 // desktop comes back; SDL's own handlers would turn both into a window close.
@@ -270,10 +269,7 @@ void SdlPlatform::ShowFault(const Screen& screen, std::string_view message) {
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
   for (;;) {
-    if (gSignal != 0) {
-      faultSignalStatus_ = 128 + gSignal;
-      return;
-    }
+    if (gSignal != 0) throw RunEnded{EndReason::Signal, 128 + gSignal};
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, kFaultWaitMillis)) continue;
     if (event.type == SDL_QUIT) return;

@@ -31,13 +31,8 @@ class SdlPlatform final : public Platform, private PaceHost {
   void FillTypeAhead(TypeAhead& typeAhead) override;
   void AfterPoll(std::uint64_t pollNumber) override;
   std::int32_t TimeOfDayHundredths() override;
-  // The window opened on the cleared screen already: nothing is left to switch.
-  void EnterGraphicsMode() override {}
   void ShowFault(const Screen& screen, std::string_view message) override;
   void RestoreStartMode() override;
-
-  // 128 + the signal that ended the fault screen's wait, if one did.
-  std::optional<int> faultSignalStatus() const { return faultSignalStatus_; }
 
  private:
   explicit SdlPlatform(const WindowOptions& options);
@@ -71,7 +66,6 @@ class SdlPlatform final : public Platform, private PaceHost {
   KeyTranslator translator_{pending_};
   bool escapeQueued_ = false;  // in the program's buffer: a poll will take it
   LocalClock clock_;
-  std::optional<int> faultSignalStatus_;
 };
 
 }  // namespace vgademo

@@ -4,9 +4,6 @@
 
 namespace vgademo {
 
-inline constexpr double kSlowestSpeed = 0.1;
-inline constexpr double kFastestSpeed = 1000;
-
 struct WindowOptions {
   // The desktop's own resolution, or a resizable window.
   bool fullScreen = true;

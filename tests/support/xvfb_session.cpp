@@ -1,4 +1,4 @@
-#include "window/xvfb_session.h"
+#include "support/xvfb_session.h"
 
 #include <X11/Xlib.h>
 #include <dirent.h>

@@ -101,16 +101,6 @@ struct RunSetup {
   std::vector<std::string> assignments;  // NAME=value
 };
 
-// The probe build of the program (window_probe.cpp), which writes out the
-// keys its polls return and can fault on demand.
-inline RunSetup ProbeSetup(const std::string& layout = "", const std::vector<std::string>& assignments = {}) {
-  RunSetup setup;
-  setup.binary = VGADEMO_WINDOW_PROBE;
-  setup.layout = layout;
-  setup.assignments = assignments;
-  return setup;
-}
-
 // A run of the program in its own X server, its window up and focused.
 struct WindowRun {
   VirtualDisplay display;

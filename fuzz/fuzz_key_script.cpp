@@ -19,6 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (key.poll < 1) std::abort();
     if (key.key.character == 0 && key.key.scan == 0) std::abort();
   }
-  vgademo::ScriptDeliversEscape(*keys);
+  vgademo::PollTakingEscape(*keys);
   return 0;
 }

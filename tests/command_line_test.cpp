@@ -77,6 +77,24 @@ TEST(CommandLine, BadWindowOptionsAreRefusedWithTheirReason) {
   }
 }
 
+TEST(CommandLine, ValuesThatStartWithTwoDashesTakeAnEqualsSignOrAPath) {
+  const struct {
+    std::vector<std::string> args;
+    std::string screenshot;
+  } cases[] = {
+      {{"--screenshot=--report"}, "--report"},
+      {{"--screenshot", "./--report"}, "./--report"},
+      {{"--screenshot", "--unknown"}, "--unknown"},  // no option of that name: a file name
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto line = Parse(c.args, &error);
+    ASSERT_TRUE(line) << c.args[0] << ": " << error;
+    EXPECT_EQ(line->screenshotPath, c.screenshot);
+    EXPECT_FALSE(line->report);
+  }
+}
+
 // --help is made from the table of options; the README must describe each.
 TEST(CommandLine, TheReadmeDescribesEveryOptionInHelp) {
   std::ifstream readmeFile(VGADEMO_README);

@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/headless/headless_platform.h"
@@ -118,12 +125,120 @@ TEST(HeadlessRun, ScreenshotIsAnIndexedPngOfTheScreen) {
   EXPECT_LE(highest, 15);
 }
 
-TEST(HeadlessRun, UnwritableScreenshotIsReportedNotHidden) {
-  const BinaryResult result =
-      RunVgademo({"--headless", "--keys", "1:esc", "--screenshot", "/nonexistent-dir/x.png", "--report"});
+// What a screenshot path may name. A refused or failed write leaves what the
+// path names as it was, and the report is still written.
+TEST(HeadlessRun, ScreenshotsReplaceOnlyRegularFiles) {
+  const std::string dir = ::testing::TempDir() + "vgademo_kinds/";
+  std::system(("rm -rf " + dir + " && mkdir -p " + dir + "sub").c_str());
+  const auto put = [](const std::string& path, const std::string& text) { std::ofstream(path) << text; };
+  put(dir + "old.png", "old");
+  put(dir + "target.png", "target");
+  symlink((dir + "target.png").c_str(), (dir + "link.png").c_str());
+  symlink((dir + "missing.png").c_str(), (dir + "dangling.png").c_str());
+  symlink((dir + "sub").c_str(), (dir + "dirlink.png").c_str());
+  symlink("/dev/null", (dir + "devlink.png").c_str());
+  mkfifo((dir + "fifo.png").c_str(), 0600);
+  const struct {
+    std::string path;
+    int status;
+    const char* reason;     // in the message; nullptr: written
+    std::string pictureAt;  // where the picture lands, if it is written
+  } cases[] = {
+      {dir + "new.png", 0, nullptr, dir + "new.png"},
+      {dir + "old.png", 0, nullptr, dir + "old.png"},
+      {dir + "link.png", 0, nullptr, dir + "target.png"},  // through the link, which stays
+      {dir + "sub", 4, "is a directory", ""},
+      {dir + "dirlink.png", 4, "is a link to something that is a directory", ""},
+      {dir + "dangling.png", 4, "is a link to nothing", ""},
+      {"/dev/null", 4, "is a device", ""},
+      {dir + "devlink.png", 4, "is a link to something that is a device", ""},
+      {dir + "fifo.png", 4, "is a FIFO", ""},  // never opened: no reader, no hang
+      {dir + "nowhere/x.png", 4, "No such file or directory", ""},
+  };
+  for (const auto& c : cases) {
+    const BinaryResult result = RunVgademo({"--headless", "--keys", "1:esc", "--screenshot", c.path, "--report"});
+    EXPECT_EQ(result.status, c.status) << c.path << ": " << result.err;
+    EXPECT_TRUE(Has(result.out, "\"end\": \"escape\"")) << c.path;
+    if (c.reason) {
+      EXPECT_TRUE(Has(result.err, c.path + ": " + c.reason)) << result.err;
+    } else {
+      EXPECT_EQ(ReadFile(c.pictureAt).substr(1, 3), "PNG") << c.path;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "link.png"));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir + "fifo.png"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "dangling.png"));
+  // Nothing is left behind beside the targets.
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  }
+}
+
+// A disk that fills up mid-write: the old picture stays whole and the message
+// says why.
+TEST(HeadlessRun, AFullDiskLeavesTheOldScreenshot) {
+  const std::string mount = ::testing::TempDir() + "vgademo_tiny";
+  std::filesystem::create_directories(mount);
+  if (std::system(("mount -t tmpfs -o size=12k tmpfs " + mount + " 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "no small tmpfs can be mounted here (needs root)";
+  }
+  std::ofstream(mount + "/shot.png") << "old";
+  const BinaryResult result = RunVgademo({"--headless", "--max-polls", "300", "--screenshot", mount + "/shot.png"});
+  const std::string left = ReadFile(mount + "/shot.png");
+  const auto entries = std::distance(std::filesystem::directory_iterator(mount), {});
+  std::system(("umount " + mount).c_str());
   EXPECT_EQ(result.status, 4);
-  EXPECT_TRUE(Has(result.err, "/nonexistent-dir/x.png"));
-  EXPECT_TRUE(Has(result.out, "\"end\": \"escape\""));
+  EXPECT_TRUE(Has(result.err, "No space left on device")) << result.err;
+  EXPECT_EQ(left, "old");
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(HeadlessRun, AReportThatCannotBeWrittenFailsWithFour) {
+  const struct {
+    Output output;
+    const char* reason;
+  } cases[] = {
+      {Output::Closed, "standard output is closed"},
+      {Output::Full, "No space left on device"},
+      {Output::ReaderGone, "Broken pipe"},
+  };
+  for (const auto& c : cases) {
+    RunConditions conditions;
+    conditions.output = c.output;
+    const BinaryResult result = RunVgademo({"--headless", "--keys", "1:esc", "--report"}, conditions);
+    EXPECT_EQ(result.status, 4) << c.reason;
+    EXPECT_TRUE(Has(result.err, std::string("cannot write the report: ") + c.reason)) << result.err;
+  }
+}
+
+// A stop signal ends a headless run at the next poll, with its outputs.
+TEST(HeadlessRun, StopSignalsEndTheRunWithItsOutputs) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const std::string shot = TempFile("signal.png");
+    std::remove(shot.c_str());
+    RunConditions conditions;
+    conditions.signal = signal;
+    conditions.signalAfter = std::chrono::milliseconds(300);
+    const BinaryResult result =
+        RunVgademo({"--headless", "--max-polls", "2000000000", "--screenshot", shot, "--report"}, conditions);
+    EXPECT_EQ(result.status, 128 + signal) << result.err;
+    EXPECT_TRUE(Has(result.out, "\"end\": \"signal\"")) << result.out;
+    EXPECT_EQ(ReadFile(shot).substr(1, 3), "PNG") << signal;
+  }
+}
+
+// The screen lives on the heap: a small stack runs the program as well.
+TEST(HeadlessRun, ASmallStackIsEnough) {
+  RunConditions conditions;
+  conditions.stackBytes = 256 * 1024;
+  const std::string shot = TempFile("small_stack.png");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"}, {"--headless", "--max-polls", "20000", "--screenshot", shot, "--report"}}) {
+    const BinaryResult result = RunVgademo(args, conditions);
+    EXPECT_EQ(result.status, 0) << args[0] << ": " << result.err;
+    EXPECT_FALSE(result.out.empty());
+  }
 }
 
 TEST(HeadlessRun, BadCommandLinesExitTwoNamingTheProblem) {
@@ -154,6 +269,10 @@ TEST(HeadlessRun, BadCommandLinesExitTwoNamingTheProblem) {
       {{"--headless", "--max-polls", "5", "--screenshot"}, "--screenshot"},
       {{"--headless", "--max-polls", "5", "--frobnicate"}, "--frobnicate"},
       {{"--max-polls", "5"}, "--headless"},
+      {{"--headless", "--keys", "18446744073709551615:a,18446744073709551615:esc"}, "past the last poll"},
+      {{"--headless", "--max-polls", "5", "--screenshot", "--report"}, "not the option --report"},
+      {{"--headless", "--max-polls", "5", "--screenshot", "--keys=1:a"}, "not the option --keys=1:a"},
+      {{"--headless", "--keys", "--max-polls", "5"}, "not the option --max-polls"},
   };
   for (const Case& c : cases) {
     const BinaryResult result = RunVgademo(c.args);
@@ -228,22 +347,31 @@ TEST(HeadlessKeys, NamesGiveTheirPcCodes) {
   for (const char* bad : {"A", "f13", "escape", "", "aa", "F1"}) EXPECT_FALSE(KeyByName(bad)) << bad;
 }
 
-TEST(HeadlessKeys, AnEscapeThatFindsTheBufferFullCannotEndTheRun) {
-  const auto delivers = [](const std::string& script) {
-    std::string error;
-    const auto keys = ParseKeyScript(script, error);
-    EXPECT_TRUE(keys) << error;
-    return ScriptDeliversEscape(*keys);
-  };
+TEST(HeadlessKeys, AnEscapeIsTakenWhenItsTurnInTheBufferComes) {
   std::string fifteen;
   for (int i = 0; i < 15; ++i) fifteen += "1:a,";
-  EXPECT_TRUE(delivers("1:esc"));
-  EXPECT_TRUE(delivers("3:a,9:esc"));
-  EXPECT_FALSE(delivers("3:a,9:b"));
-  EXPECT_FALSE(delivers(fifteen + "1:esc"));  // the sixteenth key at one poll is dropped
-  EXPECT_TRUE(delivers(fifteen + "2:esc"));   // poll 1 took one: room for one more
-  EXPECT_FALSE(delivers(fifteen + "2:b,2:esc"));
-  EXPECT_TRUE(delivers(fifteen + "2:b,20:esc"));
+  const std::string lastPoll = std::to_string(std::numeric_limits<std::uint64_t>::max());
+  const struct {
+    std::string script;
+    std::optional<std::uint64_t> taken;
+  } cases[] = {
+      {"1:esc", 1},
+      {"3:a,9:esc", 9},
+      {"3:a,3:esc", 4},  // behind the a
+      {"3:a,9:b", std::nullopt},
+      {fifteen + "1:esc", std::nullopt},  // the sixteenth key at one poll is dropped
+      {fifteen + "2:esc", 16},            // poll 1 took one: room for one more, behind fourteen
+      {fifteen + "2:b,2:esc", std::nullopt},
+      {fifteen + "2:b,20:esc", 20},
+      {lastPoll + ":esc", std::numeric_limits<std::uint64_t>::max()},
+      {lastPoll + ":a," + lastPoll + ":esc", std::nullopt},  // its turn would come after the last poll
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto keys = ParseKeyScript(c.script, error);
+    ASSERT_TRUE(keys) << error;
+    EXPECT_EQ(PollTakingEscape(*keys), c.taken) << c.script;
+  }
 }
 
 }  // namespace

@@ -216,6 +216,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       value = *attached;
     } else if (i + 1 < args.size()) {
       value = args[++i];
+      // "--screenshot --report" more likely lost a file name than named a
+      // file "--report"; that file is "--screenshot=--report" or "./--report".
+      if (value.rfind("--", 0) == 0 && FindOption(value.substr(0, value.find('=')))) {
+        return fail(named + " " + std::string(option->refusal) + ", not the option " + std::string(value) +
+                    " (for a value that starts with --, write " + std::string(name) + "=" + std::string(value) + ")");
+      }
     } else {
       return fail(named + " " + std::string(option->refusal));
     }
@@ -236,13 +242,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   if (line.headless && givenOf(Mode::Window)) {
     return fail(OptionsOf(Mode::Window) + " are for the window, not --headless");
   }
+  // A headless run must reach its end: --max-polls, or else an Escape that a
+  // poll takes. An Escape past --max-polls is fine: the run stops part-way.
   if (line.headless && !line.headlessOptions.maxPolls) {
     bool escapes = false;
     for (const ScriptedKey& key : line.headlessOptions.keys) escapes = escapes || key.key.character == kEscapeCode;
     if (!escapes) return fail("a headless run needs an end: give --max-polls N or an esc in --keys");
-    if (!ScriptDeliversEscape(line.headlessOptions.keys)) {
+    if (!PollTakingEscape(line.headlessOptions.keys)) {
       return fail("a headless run needs an end: every esc in --keys finds the 15-key type-ahead buffer full and is "
-                  "dropped; give --max-polls N or an esc at a later poll");
+                  "dropped, or waits past the last poll there can be; give --max-polls N or an esc at a later poll");
     }
   }
   return line;

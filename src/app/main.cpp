@@ -1,5 +1,11 @@
 // vgademo: the command line, the platform it selects, and the end of the run.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,43 +23,75 @@ constexpr int kUsageStatus = 2;
 constexpr int kNoDisplayStatus = 3;
 constexpr int kOutputStatus = 4;
 
+// Standard output was closed when the program started. Its descriptor then
+// holds /dev/null, so that no file the program opens takes its place and
+// receives the report.
+bool gOutputClosed = false;
+
+void HoldStandardStreams() {
+  for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    if (open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY) != descriptor) continue;
+    if (descriptor == STDOUT_FILENO) gOutputClosed = true;
+  }
+}
+
+// Writes `text` to standard output; false, with a message, when it did not
+// all get there (closed, full, or a reader that went away).
+bool WriteOutput(const std::string& text, const char* what) {
+  errno = 0;
+  const bool written = !gOutputClosed && std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+  if (!written) {
+    const char* reason = gOutputClosed ? "standard output is closed" : std::strerror(errno ? errno : EIO);
+    std::fprintf(stderr, "vgademo: cannot write %s: %s\n", what, reason);
+  }
+  return written;
+}
+
 // Writes what the command line asked for at the end of a run; the exit status.
-int Finish(const vgademo::CommandLine& line, const vgademo::Program& program, const vgademo::RunOutcome& outcome,
-           int status) {
+int Finish(const vgademo::CommandLine& line, const vgademo::Program& program, const vgademo::RunOutcome& outcome) {
+  int status = outcome.status;
   std::string error;
   if (line.screenshotPath && !vgademo::WriteScreenshot(program.stage.services.screen(), *line.screenshotPath, error)) {
     std::fprintf(stderr, "vgademo: cannot write screenshot %s: %s\n", line.screenshotPath->c_str(), error.c_str());
     if (status == 0) status = kOutputStatus;
   }
-  if (line.report) std::printf("%s\n", vgademo::FormatReport(program, outcome).c_str());
+  if (line.report && !WriteOutput(vgademo::FormatReport(program, outcome) + "\n", "the report")) {
+    if (status == 0) status = kOutputStatus;
+  }
   return status;
 }
+
+// The services and the program live on the heap: the screen alone would take
+// more than a small stack has.
+struct Run {
+  explicit Run(vgademo::Platform& platform) : services(platform), program(services) {}
+  vgademo::Services services;
+  vgademo::Program program;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace vgademo;
+  HoldStandardStreams();
+  // A reader that goes away makes writing fail with EPIPE, reported like any
+  // other failed write, instead of ending the program in silence.
+  std::signal(SIGPIPE, SIG_IGN);
+
   std::string error;
   const auto line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!line) {
     std::fprintf(stderr, "vgademo: %s\n", error.c_str());
     return kUsageStatus;
   }
-  if (line->help) {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
-  }
-  if (line->version) {
-    std::printf("vgademo %s\n", VGADEMO_VERSION);
-    return 0;
-  }
+  if (line->help) return WriteOutput(UsageText(), "the help") ? 0 : kOutputStatus;
+  if (line->version) return WriteOutput("vgademo " VGADEMO_VERSION "\n", "the version") ? 0 : kOutputStatus;
 
   if (line->headless) {
     HeadlessPlatform platform(line->headlessOptions);
-    Services services(platform);
-    Program program(services);
-    const RunOutcome outcome = RunProgram(program, platform);
-    return Finish(*line, program, outcome, outcome.status);
+    const auto run = std::make_unique<Run>(platform);
+    return Finish(*line, run->program, RunProgram(run->program, platform));
   }
 
   const auto window = SdlPlatform::Open(line->windowOptions, error);
@@ -61,8 +99,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vgademo: %s\n", error.c_str());
     return kNoDisplayStatus;
   }
-  Services services(*window);
-  Program program(services);
-  const RunOutcome outcome = RunProgram(program, *window);
-  return Finish(*line, program, outcome, outcome.status);
+  const auto run = std::make_unique<Run>(*window);
+  return Finish(*line, run->program, RunProgram(run->program, *window));
 }

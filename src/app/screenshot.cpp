@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include "app/output_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,16 @@ namespace {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// libpng's own writer reports a failed write as a bare "Write Error"; this
+// one keeps the system's reason.
+void WriteData(png_structp png, png_bytep data, std::size_t length) {
+  if (std::fwrite(data, 1, length, static_cast<std::FILE*>(png_get_io_ptr(png))) != length) {
+    png_error(png, std::strerror(errno));
+  }
+}
+
+void FlushData(png_structp) {}
+
 // Kept apart from WriteScreenshot so that no object with a destructor lives in
 // the frame that setjmp returns to.
 bool WritePng(std::FILE* file, const Screen& screen, std::string& error) {
@@ -31,7 +43,7 @@ bool WritePng(std::FILE* file, const Screen& screen, std::string& error) {
     if (error.empty()) error = "out of memory";
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, file, WriteData, FlushData);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[kAttributeCount];
@@ -52,23 +64,8 @@ bool WritePng(std::FILE* file, const Screen& screen, std::string& error) {
 }  // namespace
 
 bool WriteScreenshot(const Screen& screen, const std::string& path, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    error = std::strerror(errno);
-    return false;
-  }
-  bool written = WritePng(file, screen, error);
-  if (written && (std::fflush(file) != 0 || std::ferror(file))) {
-    error = std::strerror(errno);
-    written = false;
-  }
-  if (std::fclose(file) != 0 && written) {
-    error = std::strerror(errno);
-    written = false;
-  }
-  // A partial picture is worse than none: it would pass for the screen.
-  if (!written) std::remove(path.c_str());
-  return written;
+  const auto file = OutputFile::Create(path, error);
+  return file && WritePng(file->stream(), screen, error) && file->Commit(error);
 }
 
 }  // namespace vgademo

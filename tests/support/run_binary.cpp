@@ -1,7 +1,7 @@
 #include "support/run_binary.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +13,6 @@
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
 
 namespace vgademo::testing {
 namespace {
@@ -36,7 +35,7 @@ std::string TempPath(const char* tag) {
 
 }  // namespace
 
-BinaryResult RunVgademo(const std::vector<std::string>& args) {
+BinaryResult RunVgademo(const std::vector<std::string>& args, const RunConditions& conditions) {
   const std::string outPath = TempPath("out"), errPath = TempPath("err");
   std::vector<std::string> argvStrings{VGADEMO_BINARY};
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
@@ -44,22 +43,51 @@ BinaryResult RunVgademo(const std::vector<std::string>& args) {
   for (std::string& arg : argvStrings) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_TRUNC, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_TRUNC, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  int gone[2] = {-1, -1};  // a pipe whose reader has gone
+  if (conditions.output == Output::ReaderGone && pipe(gone) != 0) return {-1, "", "pipe failed"};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only calls that are safe between fork and exec.
+    const int in = open("/dev/null", O_RDONLY);
+    const int err = open(errPath.c_str(), O_WRONLY | O_TRUNC);
+    int out = -1;
+    switch (conditions.output) {
+      case Output::Captured: out = open(outPath.c_str(), O_WRONLY | O_TRUNC); break;
+      case Output::Full: out = open("/dev/full", O_WRONLY); break;
+      case Output::ReaderGone: out = gone[1]; break;
+      case Output::Closed: break;
+    }
+    if (gone[0] >= 0) close(gone[0]);
+    dup2(in, 0);
+    dup2(err, 2);
+    if (out >= 0) dup2(out, 1);
+    else close(1);
+    if (conditions.stackBytes) {
+      const rlimit limit{*conditions.stackBytes, *conditions.stackBytes};
+      setrlimit(RLIMIT_STACK, &limit);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (gone[0] >= 0) {
+    close(gone[0]);
+    close(gone[1]);
+  }
   BinaryResult result{-1, "", ""};
   bool timedOut = false;
-  if (spawned == 0) {
+  if (pid > 0) {
     // A run that stops polling would never end: fail it instead of hanging.
-    const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + kRunTimeout;
+    bool signalled = false;
     int wstatus = 0;
     while (waitpid(pid, &wstatus, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
+      const auto now = std::chrono::steady_clock::now();
+      if (conditions.signal && !signalled && now > start + conditions.signalAfter) {
+        kill(pid, conditions.signal);
+        signalled = true;
+      }
+      if (now > deadline) {
         kill(pid, SIGKILL);
         waitpid(pid, &wstatus, 0);
         timedOut = true;

@@ -1,5 +1,8 @@
 #pragma once
 // Runs the built program as a user would and reads its report.
+#include <sys/resource.h>
+
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,9 +18,20 @@ struct BinaryResult {
   std::string err;
 };
 
+// Where the run's standard output goes.
+enum class Output { Captured, Closed, Full, ReaderGone };
+
+// What a run meets besides its arguments.
+struct RunConditions {
+  Output output = Output::Captured;
+  std::optional<rlim_t> stackBytes;  // a stack limit
+  int signal = 0;                    // sent once, signalAfter into the run
+  std::chrono::milliseconds signalAfter{0};
+};
+
 // Runs the vgademo binary with these arguments, no shell in between; a run
 // still going after two minutes is killed.
-BinaryResult RunVgademo(const std::vector<std::string>& args);
+BinaryResult RunVgademo(const std::vector<std::string>& args, const RunConditions& conditions = {});
 
 // A number from a report: a top-level field ("effect", "polls", "rnd_state")
 // or a cell ("cellE"). Nullopt when it is missing.

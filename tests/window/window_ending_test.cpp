@@ -1,5 +1,5 @@
-// Every way the window's run ends: Escape, the window's close, SIGINT and
-// SIGTERM while it draws paced or unpaced, and each way off the fault
+// Every way the window's run ends: Escape, the window's close, SIGINT,
+// SIGTERM and SIGHUP while it draws paced or unpaced, and each way off the fault
 // screen. Each ends at once with its status, leaves no window and no process
 // behind, and leaves the screen as it was.
 #include <gtest/gtest.h>
@@ -64,6 +64,7 @@ TEST(WindowEnding, EveryEndingIsQuickWithItsStatusAndLeavesNothing) {
       {"close, unpaced", {"--window", "--speed", "max", "--report"}, false, Action::Close, 0, 0, "window-closed"},
       {"SIGINT, full screen, unpaced", {"--speed", "max", "--report"}, false, Action::Signal, SIGINT, 130, "signal"},
       {"SIGTERM, unpaced", {"--window", "--speed", "max", "--report"}, false, Action::Signal, SIGTERM, 143, "signal"},
+      {"SIGHUP, unpaced", {"--window", "--speed", "max", "--report"}, false, Action::Signal, SIGHUP, 129, "signal"},
       {"SIGTERM, at a tenth of classic speed", {"--window", "--speed", "0.1", "--report"}, false, Action::Signal,
        SIGTERM, 143, "signal"},
       {"fault screen, Escape, full screen", {"--speed", "max"}, true, Action::Key, 0, 1, nullptr},

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/posix/stop_signals.h"
+
 namespace vgademo {
 
 namespace {
@@ -14,7 +16,12 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options) : options_(std::move
   // Keys of one poll keep their script order.
   std::stable_sort(options_.keys.begin(), options_.keys.end(),
                    [](const ScriptedKey& a, const ScriptedKey& b) { return a.poll < b.poll; });
+  CatchStopSignals();
 }
+
+HeadlessPlatform::~HeadlessPlatform() { ReleaseStopSignals(); }
+
+void HeadlessPlatform::AfterRequest(const Screen&, Request, std::uint32_t) { EndRunOnStopSignal(); }
 
 void HeadlessPlatform::FillTypeAhead(TypeAhead& typeAhead) {
   const std::uint64_t pollNumber = pollsMade_ + 1;
@@ -28,6 +35,7 @@ void HeadlessPlatform::FillTypeAhead(TypeAhead& typeAhead) {
 
 void HeadlessPlatform::AfterPoll(std::uint64_t pollNumber) {
   pollsMade_ = pollNumber;
+  EndRunOnStopSignal();
   if (options_.maxPolls && pollNumber >= *options_.maxPolls) throw RunEnded{EndReason::MaxPolls, 0};
 }
 

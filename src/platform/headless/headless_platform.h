@@ -20,9 +20,14 @@ struct HeadlessOptions {
 
 class HeadlessPlatform final : public Platform {
  public:
+  // Catches the stop signals for as long as it lives: a signal ends the run
+  // at the next request or poll.
   explicit HeadlessPlatform(HeadlessOptions options);
+  ~HeadlessPlatform() override;
+  HeadlessPlatform(const HeadlessPlatform&) = delete;
+  HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
 
-  void AfterRequest(const Screen&, Request, std::uint32_t) override {}
+  void AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) override;
   void FillTypeAhead(TypeAhead& typeAhead) override;
   void AfterPoll(std::uint64_t pollNumber) override;
   std::int32_t TimeOfDayHundredths() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 
 namespace vgademo {
 namespace {
@@ -63,7 +64,7 @@ std::optional<std::vector<ScriptedKey>> ParseKeyScript(std::string_view script, 
   }
 }
 
-bool ScriptDeliversEscape(std::vector<ScriptedKey> keys) {
+std::optional<std::uint64_t> PollTakingEscape(std::vector<ScriptedKey> keys) {
   std::stable_sort(keys.begin(), keys.end(), [](const ScriptedKey& a, const ScriptedKey& b) { return a.poll < b.poll; });
   std::uint64_t waiting = 0;  // keys in the buffer after the latest poll
   std::uint64_t lastPoll = 0;
@@ -73,13 +74,16 @@ bool ScriptDeliversEscape(std::vector<ScriptedKey> keys) {
     waiting -= std::min(waiting, poll - lastPoll - 1);
     for (; i < keys.size() && keys[i].poll == poll; ++i) {
       if (waiting == TypeAhead::kCapacity) continue;  // dropped
-      if (keys[i].key.character == kEscapeCode) return true;
+      if (keys[i].key.character == kEscapeCode) {
+        if (waiting > std::numeric_limits<std::uint64_t>::max() - poll) return std::nullopt;
+        return poll + waiting;
+      }
       ++waiting;
     }
     waiting -= std::min<std::uint64_t>(waiting, 1);
     lastPoll = poll;
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace vgademo

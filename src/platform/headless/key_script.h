@@ -23,9 +23,11 @@ std::optional<KeyEntry> KeyByName(std::string_view name);
 // `error`. Keys come back in script order.
 std::optional<std::vector<ScriptedKey>> ParseKeyScript(std::string_view script, std::string& error);
 
-// Whether an Escape of the script reaches a poll. Every poll takes one waiting
-// key, so the buffer's fill is known in advance: an Escape that finds it full
-// is dropped, and a script whose every Escape is dropped never ends a run.
-bool ScriptDeliversEscape(std::vector<ScriptedKey> keys);
+// The poll that takes the script's first Escape to get into the buffer, or
+// nullopt when none ever is taken. Every poll takes one waiting key, so the
+// buffer's fill is known in advance: an Escape that finds it full is
+// dropped, and one that waits behind others is taken as many polls later,
+// unless that lies beyond the poll counter's range.
+std::optional<std::uint64_t> PollTakingEscape(std::vector<ScriptedKey> keys);
 
 }  // namespace vgademo

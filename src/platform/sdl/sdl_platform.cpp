@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/posix/stop_signals.h"
 #include "platform/sdl/picture.h"
 #include "services/numbers.h"
 
@@ -15,27 +16,6 @@ namespace {
 
 constexpr int kFallbackRefreshHertz = 60;
 constexpr int kFaultWaitMillis = 100;
-
-// SIGINT and SIGTERM end the run through the same path as Escape, so the
-// desktop comes back; SDL's own handlers would turn both into a window close.
-volatile std::sig_atomic_t gSignal = 0;
-struct sigaction gPreviousInterrupt, gPreviousTerminate;
-
-void NoteSignal(int number) { gSignal = number; }
-
-void InstallSignalHandlers() {
-  struct sigaction action {};
-  action.sa_handler = NoteSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no restart: a wait ends at once
-  sigaction(SIGINT, &action, &gPreviousInterrupt);
-  sigaction(SIGTERM, &action, &gPreviousTerminate);
-}
-
-void RestoreSignalHandlers() {
-  sigaction(SIGINT, &gPreviousInterrupt, nullptr);
-  sigaction(SIGTERM, &gPreviousTerminate, nullptr);
-}
 
 bool Unset(const char* name) {
   const char* value = std::getenv(name);
@@ -104,7 +84,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Open(const WindowOptions& options, std
   return platform;
 }
 
-SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options) { InstallSignalHandlers(); }
+// SDL's own signal handlers would turn SIGINT and SIGTERM into a window close.
+SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options) { CatchStopSignals(); }
 
 SdlPlatform::~SdlPlatform() { RestoreStartMode(); }
 
@@ -214,7 +195,7 @@ void SdlPlatform::SleepUntil(Nanos deadline) {
 void SdlPlatform::PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) Handle(event);
-  if (gSignal != 0) throw RunEnded{EndReason::Signal, 128 + gSignal};
+  EndRunOnStopSignal();
 }
 
 void SdlPlatform::Handle(const SDL_Event& event) {
@@ -269,7 +250,7 @@ void SdlPlatform::ShowFault(const Screen& screen, std::string_view message) {
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
   for (;;) {
-    if (gSignal != 0) throw RunEnded{EndReason::Signal, 128 + gSignal};
+    EndRunOnStopSignal();
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, kFaultWaitMillis)) continue;
     if (event.type == SDL_QUIT) return;
@@ -287,7 +268,7 @@ void SdlPlatform::RestoreStartMode() {
   window_ = nullptr;
   if (started_) SDL_Quit();
   started_ = false;
-  RestoreSignalHandlers();
+  ReleaseStopSignals();
 }
 
 }  // namespace vgademo

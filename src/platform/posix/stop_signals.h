@@ -1,0 +1,17 @@
+#pragma once
+// SIGINT, SIGTERM and SIGHUP end a run through the same path as Escape: the
+// platform notices the signal at its next safe point (a drawing request, a
+// poll, a wait) and ends the run with 128 + its number, so the outputs are
+// written and the desktop comes back.
+
+namespace vgademo {
+
+// Catches the three signals until ReleaseStopSignals, which puts back the
+// handlers that were there before. A wait they interrupt ends at once.
+void CatchStopSignals();
+void ReleaseStopSignals();
+
+// Ends the run (RunEnded, 128 + the number) when one of them came.
+void EndRunOnStopSignal();
+
+}  // namespace vgademo

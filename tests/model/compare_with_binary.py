@@ -53,8 +53,8 @@ def main():
         if result.returncode != 0:
             print('run', number, 'exited', result.returncode, result.stderr, args)
             return 1
-        sim = reference_model.Sim(args)
-        found = differences(sim.report(sim.run()), json.loads(result.stdout))
+        model = reference_model.HeadlessModel(args)
+        found = differences(model.report(model.run()), json.loads(result.stdout))
         if found:
             print('run', number, 'differs:', found[:5])
             print('arguments:', ' '.join(args))

@@ -13,7 +13,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import reference_model  # noqa: E402
 
-KEY_NAMES = ['a', 'space', 'f1', 'up', 'enter', '7', 'pgdn', 'tab', 'del', 'f12', 'z', 'backspace', 'home']
+KEY_NAMES = ['a', 'space', 'f1', 'up', 'enter', '7', 'pgdn', 'tab', 'del', 'f12', 'z', 'backspace', 'home', 'esc']
 
 
 def random_run(rng):

@@ -9,14 +9,18 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "display.h"
 #include "process_usage.h"
+#include "app/recording.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/sdl_platform.h"
 #include "sequencer/sequencer.h"
+#include "services/classic_time.h"
+#include "services/forwarding_platform.h"
 #include "support/stand_in_platforms.h"
 
 namespace vgademo::bench {
@@ -49,7 +53,7 @@ std::string NameOf(int effect) {
 
 // The window, with the keys and the clock of a headless run: the same
 // drawing requests reach it as reach the headless platform.
-class ScriptedWindow final : public testing::ForwardingPlatform {
+class ScriptedWindow final : public ForwardingPlatform {
  public:
   ScriptedWindow(SdlPlatform& window, HeadlessOptions script) : ForwardingPlatform(window), script_(std::move(script)) {}
 
@@ -69,6 +73,15 @@ class ScriptedWindow final : public testing::ForwardingPlatform {
  private:
   HeadlessPlatform script_;
 };
+
+double FileBytes(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return 0;
+  std::fseek(file, 0, SEEK_END);
+  const long size = std::ftell(file);
+  std::fclose(file);
+  return static_cast<double>(size);
+}
 
 // Times one run of the program on `platform`; false when it did not end at
 // its last poll.
@@ -102,6 +115,39 @@ void Window(benchmark::State& state, int effect) {
     if (!TimedRun(state, platform)) return state.SkipWithError("the run did not reach its last poll");
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(*options.maxPolls));
+}
+
+// The cycle headless, plain and recorded as `--record` records it: what the
+// recording costs, and how large the file grows per second of classic time.
+constexpr std::uint64_t kRecordedPolls = 60'000;
+
+void HeadlessRecorded(benchmark::State& state, bool recorded) {
+  HeadlessOptions options = RunOf(0);
+  options.keys.clear();
+  for (std::uint64_t e = 1; e < 12; ++e) options.keys.push_back({e * kRecordedPolls / 12, kKey});
+  options.maxPolls = kRecordedPolls;
+  const std::string path = "/tmp/vgademo_bench_" + std::to_string(getpid()) + ".gif";
+  for (auto _ : state) {
+    HeadlessPlatform headless(options);
+    std::string error;
+    auto recording = recorded ? Recording::Create(path, 1, Recording::kHeadlessRefreshHertz, error) : nullptr;
+    if (recorded && !recording) return state.SkipWithError(error.c_str());
+    testing::ClassicClock clock(headless);
+    std::optional<RecordingPlatform> recorder;
+    if (recording) recorder.emplace(clock, *recording, 0);
+    Platform& platform = recorder ? static_cast<Platform&>(*recorder) : clock;
+    auto services = std::make_unique<Services>(platform);
+    Program program(*services);
+    const auto start = std::chrono::steady_clock::now();
+    const RunOutcome outcome = RunProgram(program, platform);
+    if (recording && !recording->Finish(services->screen(), error)) return state.SkipWithError(error.c_str());
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (outcome.reason != EndReason::MaxPolls) return state.SkipWithError("the run did not reach its last poll");
+    state.counters["classic_s"] = clock.micros / 1e6;
+    if (recording) state.counters["gif_kb_per_classic_s"] = FileBytes(path) / 1024.0 / (clock.micros / 1e6);
+  }
+  std::remove(path.c_str());
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kRecordedPolls));
 }
 
 // The vgademo binary through the cycle with a report and a screenshot, as
@@ -140,6 +186,12 @@ const bool registered = [] {
   benchmark::RegisterBenchmark("Program/vgademo_window_cycle", [](benchmark::State& state) { Window(state, 0); })
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
+  for (const bool recorded : {false, true}) {
+    benchmark::RegisterBenchmark(recorded ? "Recording/vgademo_headless_cycle_recorded" : "Recording/vgademo_headless_cycle_plain",
+                                 [recorded](benchmark::State& state) { HeadlessRecorded(state, recorded); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::RegisterBenchmark("Memory/vgademo_headless", BM_HeadlessPeakMemory)->Iterations(1)->Repetitions(1);
   return true;
 }();

@@ -22,4 +22,4 @@ ensure_packages() {
 }
 
 # What every build needs: the compiler, CMake and the libraries the program links.
-BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev)
+BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev)

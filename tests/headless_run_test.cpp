@@ -82,6 +82,16 @@ TEST(HeadlessRun, SameCommandSameRun) {
   EXPECT_FALSE(ReadFile(first).empty());
 }
 
+// --start is the run of spaces typed at the first polls, the user's keys after.
+TEST(HeadlessRun, StartIsTheRunOfKeysAtTheFirstPolls) {
+  const BinaryResult started = RunVgademo({"--headless", "--start", "5", "--keys", "4:a", "--max-polls", "3000", "--report"});
+  const BinaryResult typed = RunVgademo(
+      {"--headless", "--keys", "1:space,2:space,3:space,4:space,4:a", "--max-polls", "3000", "--report"});
+  ASSERT_EQ(started.status, 0) << started.err;
+  EXPECT_EQ(started.out, typed.out);
+  EXPECT_EQ(ReportNumber(started.out, "effect"), 6);
+}
+
 TEST(HeadlessRun, ScreenshotIsAnIndexedPngOfTheScreen) {
   const std::string path = TempFile("shot.png");
   const BinaryResult result = RunVgademo({"--headless", "--max-polls", "500", "--screenshot", path});
@@ -269,6 +279,8 @@ TEST(HeadlessRun, BadCommandLinesExitTwoNamingTheProblem) {
       {{"--headless", "--max-polls", "5", "--screenshot"}, "--screenshot"},
       {{"--headless", "--max-polls", "5", "--frobnicate"}, "--frobnicate"},
       {{"--max-polls", "5"}, "--headless"},
+      {{"--headless", "--max-polls", "5", "--start", "0"}, "--start"},
+      {{"--headless", "--max-polls", "5", "--start", "13"}, "--start"},
       {{"--headless", "--keys", "18446744073709551615:a,18446744073709551615:esc"}, "past the last poll"},
       {{"--headless", "--max-polls", "5", "--screenshot", "--report"}, "not the option --report"},
       {{"--headless", "--max-polls", "5", "--screenshot", "--keys=1:a"}, "not the option --keys=1:a"},

@@ -6,6 +6,9 @@
 #include <set>
 #include <string_view>
 
+#include "app/recording.h"
+#include "sequencer/sequencer.h"
+
 namespace vgademo {
 namespace {
 
@@ -114,12 +117,32 @@ constexpr std::array kOptions = {
              line.headlessOptions.maxPolls = polls;
              return true;
            }},
+    Option{"--start", "N", Mode::Any, "start at effect N, 1 to 12, as if N-1 keys had been\ntyped at the first polls",
+           "needs an effect number from 1 to 12",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             return ParseWhole(value, line.startEffect) && line.startEffect >= 1 && line.startEffect <= kEffectCount;
+           }},
     Option{"--screenshot", "FILE.png", Mode::Any, "write the screen as an indexed PNG when the run ends",
            "needs a file name",
            [](std::string_view value, CommandLine& line, std::string&) {
              if (value.empty()) return false;
              line.screenshotPath = std::string(value);
              return true;
+           }},
+    Option{"--record", "FILE.gif", Mode::Any,
+           "write an animated GIF of the run as the window shows\n"
+           "it at classic speed",
+           "needs a file name",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             if (value.empty()) return false;
+             line.recordPath = std::string(value);
+             return true;
+           }},
+    Option{"--record-scale", "N", Mode::Any, "the recording N times enlarged, 1 to 8 (default 1)",
+           "needs a whole number from 1 to 8",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             return ParseWhole(value, line.recordScale) && line.recordScale >= 1 &&
+                    line.recordScale <= Recording::kLargestScale;
            }},
     Option{"--report", "", Mode::Any, "print the run's end state as JSON when the run ends", "",
            SetFlag<&CommandLine::report>},
@@ -232,6 +255,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
 
   if (line.help || line.version) return line;
+  if (given.count("--record-scale") != 0 && !line.recordPath) return fail("option --record-scale needs --record");
   const auto givenOf = [&](Mode mode) {
     for (const std::string_view name : given) {
       if (FindOption(name)->mode == mode) return true;

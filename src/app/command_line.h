@@ -17,6 +17,9 @@ struct CommandLine {
   HeadlessOptions headlessOptions;
   WindowOptions windowOptions;
   std::optional<std::string> screenshotPath;
+  int startEffect = 1;
+  std::optional<std::string> recordPath;
+  int recordScale = 1;
   bool report = false;
 };
 

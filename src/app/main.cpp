@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/recording.h"
 #include "app/report.h"
 #include "app/screenshot.h"
+#include "app/starting_platform.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/sdl_platform.h"
 #include "sequencer/sequencer.h"
@@ -49,11 +51,17 @@ bool WriteOutput(const std::string& text, const char* what) {
 }
 
 // Writes what the command line asked for at the end of a run; the exit status.
-int Finish(const vgademo::CommandLine& line, const vgademo::Program& program, const vgademo::RunOutcome& outcome) {
+int Finish(const vgademo::CommandLine& line, const vgademo::Program& program, const vgademo::RunOutcome& outcome,
+           vgademo::Recording* recording) {
   int status = outcome.status;
+  const vgademo::Screen& screen = program.stage.services.screen();
   std::string error;
-  if (line.screenshotPath && !vgademo::WriteScreenshot(program.stage.services.screen(), *line.screenshotPath, error)) {
+  if (line.screenshotPath && !vgademo::WriteScreenshot(screen, *line.screenshotPath, error)) {
     std::fprintf(stderr, "vgademo: cannot write screenshot %s: %s\n", line.screenshotPath->c_str(), error.c_str());
+    if (status == 0) status = kOutputStatus;
+  }
+  if (recording != nullptr && !recording->Finish(screen, error)) {
+    std::fprintf(stderr, "vgademo: cannot write recording %s: %s\n", line.recordPath->c_str(), error.c_str());
     if (status == 0) status = kOutputStatus;
   }
   if (line.report && !WriteOutput(vgademo::FormatReport(program, outcome) + "\n", "the report")) {
@@ -62,13 +70,44 @@ int Finish(const vgademo::CommandLine& line, const vgademo::Program& program, co
   return status;
 }
 
-// The services and the program live on the heap: the screen alone would take
-// more than a small stack has.
+// A run on a platform, started at the effect and recorded as the command
+// line asks. It lives on the heap: the screen alone would take more than a
+// small stack has.
 struct Run {
-  explicit Run(vgademo::Platform& platform) : services(platform), program(services) {}
+  Run(vgademo::Platform& platform, const vgademo::CommandLine& line, std::unique_ptr<vgademo::Recording> recording_)
+      : starting(line.startEffect > 1 ? std::make_unique<vgademo::StartingPlatform>(platform, line.startEffect)
+                                      : nullptr),
+        recording(std::move(recording_)),
+        recorder(recording ? std::make_unique<vgademo::RecordingPlatform>(
+                                 starting ? *starting : platform, *recording,
+                                 static_cast<std::uint64_t>(line.startEffect - 1))
+                           : nullptr),
+        top(recorder ? *recorder : starting ? *starting : platform),
+        services(top),
+        program(services) {}
+
+  // The run's exit status, its outputs written.
+  int Go(const vgademo::CommandLine& line) {
+    return Finish(line, program, vgademo::RunProgram(program, top), recording.get());
+  }
+
+  std::unique_ptr<vgademo::StartingPlatform> starting;
+  std::unique_ptr<vgademo::Recording> recording;
+  std::unique_ptr<vgademo::RecordingPlatform> recorder;
+  vgademo::Platform& top;  // the platform the services talk to
   vgademo::Services services;
   vgademo::Program program;
 };
+
+// The recording the command line asks for, made before the run so that a
+// path it cannot write stops the program at once; false when it cannot.
+bool StartRecording(const vgademo::CommandLine& line, int refreshHertz, std::unique_ptr<vgademo::Recording>& recording) {
+  if (!line.recordPath) return true;
+  std::string error;
+  recording = vgademo::Recording::Create(*line.recordPath, line.recordScale, refreshHertz, error);
+  if (!recording) std::fprintf(stderr, "vgademo: cannot write recording %s: %s\n", line.recordPath->c_str(), error.c_str());
+  return recording != nullptr;
+}
 
 }  // namespace
 
@@ -88,10 +127,11 @@ int main(int argc, char** argv) {
   if (line->help) return WriteOutput(UsageText(), "the help") ? 0 : kOutputStatus;
   if (line->version) return WriteOutput("vgademo " VGADEMO_VERSION "\n", "the version") ? 0 : kOutputStatus;
 
+  std::unique_ptr<Recording> recording;
   if (line->headless) {
+    if (!StartRecording(*line, Recording::kHeadlessRefreshHertz, recording)) return kOutputStatus;
     HeadlessPlatform platform(line->headlessOptions);
-    const auto run = std::make_unique<Run>(platform);
-    return Finish(*line, run->program, RunProgram(run->program, platform));
+    return std::make_unique<Run>(platform, *line, std::move(recording))->Go(*line);
   }
 
   const auto window = SdlPlatform::Open(line->windowOptions, error);
@@ -99,6 +139,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vgademo: %s\n", error.c_str());
     return kNoDisplayStatus;
   }
-  const auto run = std::make_unique<Run>(*window);
-  return Finish(*line, run->program, RunProgram(run->program, *window));
+  if (!StartRecording(*line, window->refreshHertz(), recording)) return kOutputStatus;
+  return std::make_unique<Run>(*window, *line, std::move(recording))->Go(*line);
 }

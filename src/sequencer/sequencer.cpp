@@ -11,7 +11,7 @@ namespace {
 using EffectEntry = void (*)(Program&);
 
 // The cycle, in effect order: each entry binds its effect to its own variables.
-constexpr std::array<EffectEntry, 12> kEffects = {
+constexpr std::array<EffectEntry, kEffectCount> kEffects = {
     [](Program& p) { RunBouncingShapes(p.stage, p.bouncingShapes, p.speedRange); },
     [](Program& p) { RunCentreFans(p.stage, p.centreFans); },
     [](Program& p) { RunFourFans(p.stage, p.fourFans); },
@@ -43,7 +43,7 @@ void StartProgram(Program& program) {
 void DispatchNextEffect(Program& program) {
   if (program.stage.lastKey == std::string(1, static_cast<char>(kEscapeCode))) program.stage.services.Terminate();
   program.effectNumber = program.effectNumber + 1;
-  if (program.effectNumber > 12) program.effectNumber = 1;
+  if (program.effectNumber > kEffectCount) program.effectNumber = 1;
   // Effect 1 is reached through the whole start sequence.
   const auto next = static_cast<Effect>(RoundToInt(program.effectNumber));
   if (next == Effect::BouncingShapes) {

@@ -24,6 +24,7 @@ enum class Effect : std::uint8_t {
   PairedFans,
   RingsAndSweeps,
 };
+inline constexpr int kEffectCount = static_cast<int>(Effect::RingsAndSweeps);
 
 // How a run ended, for the exit status and the report.
 struct RunOutcome {

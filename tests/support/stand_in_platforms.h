@@ -1,5 +1,7 @@
 #pragma once
-// Platforms that tests, fuzz targets and benchmarks put in a real one's place.
+// Platforms that tests, fuzz targets and benchmarks put in or before a real one.
+#include "services/classic_time.h"
+#include "services/forwarding_platform.h"
 #include "services/platform.h"
 
 namespace vgademo::testing {
@@ -16,22 +18,20 @@ class QuietPlatform : public Platform {
   void RestoreStartMode() override {}
 };
 
-// Hands every call to another platform; a subclass changes the calls it needs.
-class ForwardingPlatform : public Platform {
+// Passes every call on, adding up the run's classic time apart from the
+// recording, by the same costs.
+class ClassicClock final : public ForwardingPlatform {
  public:
-  explicit ForwardingPlatform(Platform& inner) : inner_(inner) {}
-
+  using ForwardingPlatform::ForwardingPlatform;
+  double micros = 0;
   void AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) override {
-    inner_.AfterRequest(screen, request, pixels);
+    micros += ClassicCost(request).baseMicros + ClassicCost(request).perPixelMicros * pixels;
+    ForwardingPlatform::AfterRequest(screen, request, pixels);
   }
-  void FillTypeAhead(TypeAhead& typeAhead) override { inner_.FillTypeAhead(typeAhead); }
-  void AfterPoll(std::uint64_t pollNumber) override { inner_.AfterPoll(pollNumber); }
-  std::int32_t TimeOfDayHundredths() override { return inner_.TimeOfDayHundredths(); }
-  void ShowFault(const Screen& screen, std::string_view message) override { inner_.ShowFault(screen, message); }
-  void RestoreStartMode() override { inner_.RestoreStartMode(); }
-
- protected:
-  Platform& inner_;
+  void AfterPoll(std::uint64_t pollNumber) override {
+    micros += kClassicPollMicros;
+    ForwardingPlatform::AfterPoll(pollNumber);
+  }
 };
 
 }  // namespace vgademo::testing

@@ -14,13 +14,13 @@
 #include "app/command_line.h"
 #include "platform/sdl/sdl_platform.h"
 #include "sequencer/sequencer.h"
-#include "support/stand_in_platforms.h"
+#include "services/forwarding_platform.h"
 
 namespace vgademo {
 namespace {
 
 // The window, with the keys written out and the fault made on the way.
-class ProbePlatform final : public testing::ForwardingPlatform {
+class ProbePlatform final : public ForwardingPlatform {
  public:
   ProbePlatform(SdlPlatform& window, std::optional<std::uint64_t> faultAt)
       : ForwardingPlatform(window), faultAt_(faultAt) {}

@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "support/pictures.h"
 #include "support/run_binary.h"
 #include "support/xvfb_session.h"
 
@@ -94,6 +95,21 @@ TEST(WindowRun, TheScreenShowsTheDefaultPaletteSharplyAtTwiceTheSize) {
     run.demo->Press({"Escape"});
     EXPECT_EQ(run.demo->Wait(), 0) << run.demo->err();
   }
+}
+
+// The window's recording is timed by classic costs like the headless one's,
+// and ends on the screen the run ended with.
+TEST(WindowRun, TheRecordingEndsOnTheLastScreen) {
+  const std::string gif = ::testing::TempDir() + "window.gif", png = ::testing::TempDir() + "window.png";
+  WindowRun run({"--window", "--speed", "max", "--start", "3", "--record", gif, "--screenshot", png});
+  ASSERT_TRUE(run.up()) << run.why();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  run.demo->Press({"Escape"});
+  ASSERT_EQ(run.demo->Wait(), 0) << run.demo->err();
+  const auto decoded = DecodeGif(gif);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->last, ReadPng(png));
+  EXPECT_GT(decoded->delays.size(), 1u);
 }
 
 TEST(WindowRun, ClosingTheWindowEndsWithStatusZero) {

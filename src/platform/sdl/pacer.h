@@ -8,43 +8,11 @@
 #include <limits>
 #include <optional>
 
-#include "services/platform.h"
+#include "services/classic_time.h"
 
 namespace vgademo {
 
 using Nanos = std::int64_t;
-
-// What one request cost at classic speed: a base and a share per pixel
-// touched, in microseconds.
-struct RequestCost {
-  double baseMicros;
-  double perPixelMicros;
-};
-
-inline constexpr std::size_t kRequestKinds = static_cast<std::size_t>(Request::PauseTurn) + 1;
-
-// Lines, circles and pixels are set one pixel at a time through the planar
-// card (about 100,000 pixels a second, so a fan line of 450 pixels takes
-// 4.65 ms); fills write eight pixels per byte on all four planes at once (a
-// full clear in 77 ms); an empty pause turn is a floating-point count and
-// compare, which makes a step of effect 4's wandering point 1.72 ms.
-constexpr RequestCost ClassicCost(Request request) {
-  switch (request) {
-    case Request::SetScreenMode:
-    case Request::ClearScreen: return {200, 0.25};
-    case Request::Line:
-    case Request::Box: return {150, 10};
-    case Request::FillBox: return {150, 0.25};
-    case Request::Circle: return {300, 10};
-    case Request::Pixel: return {100, 10};
-    case Request::PaletteChange: return {50, 0};
-    case Request::PauseTurn: return {300, 0};
-  }
-  return {0, 0};
-}
-
-// A keyboard poll and the loop bookkeeping around it.
-inline constexpr double kClassicPollMicros = 60;
 
 // The pacer's view of the window: a clock, a sleep that keeps taking events
 // in, and the presentation of the screen as it stands.

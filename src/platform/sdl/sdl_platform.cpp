@@ -149,10 +149,10 @@ bool SdlPlatform::OpenWindow(std::string& error) {
 
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
-  const int hertz = desktop.refresh_rate > 0 ? desktop.refresh_rate : kFallbackRefreshHertz;
+  refreshHertz_ = desktop.refresh_rate > 0 ? desktop.refresh_rate : kFallbackRefreshHertz;
   // Only a GPU's present waits for the refresh; the software renderer's returns at once.
   const bool vsync = (info.flags & SDL_RENDERER_ACCELERATED) != 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  pacer_.emplace(options_.speed, 1'000'000'000 / hertz, vsync, Now());
+  pacer_.emplace(options_.speed, 1'000'000'000 / refreshHertz_, vsync, Now());
   Draw();
   return true;
 }

@@ -34,6 +34,9 @@ class SdlPlatform final : public Platform, private PaceHost {
   void ShowFault(const Screen& screen, std::string_view message) override;
   void RestoreStartMode() override;
 
+  // The display's refresh rate, which the frames of a recording follow.
+  int refreshHertz() const { return refreshHertz_; }
+
  private:
   explicit SdlPlatform(const WindowOptions& options);
   bool OpenWindow(std::string& error);
@@ -66,6 +69,7 @@ class SdlPlatform final : public Platform, private PaceHost {
   KeyTranslator translator_{pending_};
   bool escapeQueued_ = false;  // in the program's buffer: a poll will take it
   LocalClock clock_;
+  int refreshHertz_ = 60;
 };
 
 }  // namespace vgademo

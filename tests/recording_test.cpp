@@ -1,0 +1,168 @@
+// Recordings decoded back with giflib: the last frame is the run's last
+// screen, the delays add up to its classic time, palette changes show where
+// they happen, and the same command gives the same bytes.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/recording.h"
+#include "platform/headless/headless_platform.h"
+#include "sequencer/sequencer.h"
+#include "services/classic_time.h"
+#include "support/pictures.h"
+#include "support/stand_in_platforms.h"
+#include "support/run_binary.h"
+
+namespace vgademo::testing {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+double ClassicMicrosOf(const HeadlessOptions& options) {
+  HeadlessPlatform headless(options);
+  ClassicClock clock(headless);
+  auto services = std::make_unique<Services>(clock);
+  auto program = std::make_unique<Program>(*services);
+  RunProgram(*program, clock);
+  return clock.micros;
+}
+
+TEST(Recording, ShowsTheRunToItsLastScreenInItsClassicTime) {
+  const std::string dir = ::testing::TempDir();
+  const struct {
+    const char* name;
+    std::string keys;
+    std::uint64_t maxPolls;
+  } cases[] = {
+      {"escape in effect 3", "2:a,3:a,4000:esc", 0},
+      {"max-polls in effect 5", "2:a,3:a,4:a,5:a", 6000},
+      {"palette shades of effect 3", "2:a,3:a", 30000},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--headless", "--keys", c.keys, "--record", dir + "run.gif", "--screenshot",
+                                     dir + "run.png"};
+    HeadlessOptions options;
+    std::string error;
+    options.keys = *ParseKeyScript(c.keys, error);
+    if (c.maxPolls != 0) {
+      args.insert(args.end(), {"--max-polls", std::to_string(c.maxPolls)});
+      options.maxPolls = c.maxPolls;
+    }
+    const BinaryResult result = RunVgademo(args);
+    ASSERT_EQ(result.status, 0) << c.name << ": " << result.err;
+    const auto gif = DecodeGif(dir + "run.gif");
+    ASSERT_TRUE(gif) << c.name;
+    EXPECT_EQ(gif->width, 640);
+    EXPECT_EQ(gif->height, 480);
+    EXPECT_EQ(gif->last, ReadPng(dir + "run.png")) << c.name;
+    int hundredths = 0;
+    for (const int delay : gif->delays) hundredths += delay;
+    EXPECT_NEAR(hundredths, ClassicMicrosOf(options) / 10'000, 1) << c.name;
+
+    const std::string first = ReadFile(dir + "run.gif");
+    ASSERT_EQ(RunVgademo(args).status, 0);
+    EXPECT_EQ(ReadFile(dir + "run.gif"), first) << c.name << ": the same command, the same bytes";
+  }
+}
+
+// A run ended by a signal still closes a whole GIF, ending on its screen.
+TEST(Recording, ASignalClosesTheRecording) {
+  const std::string dir = ::testing::TempDir();
+  RunConditions conditions;
+  conditions.signal = SIGTERM;
+  conditions.signalAfter = std::chrono::milliseconds(300);
+  const BinaryResult result = RunVgademo({"--headless", "--keys", "2:a,3:a,4:a", "--max-polls", "2000000000",
+                                          "--record", dir + "signal.gif", "--screenshot", dir + "signal.png"},
+                                         conditions);
+  EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
+  const auto gif = DecodeGif(dir + "signal.gif");
+  ASSERT_TRUE(gif);
+  EXPECT_EQ(gif->last, ReadPng(dir + "signal.png"));
+}
+
+// An effect may recolour without drawing: the frame after the change shows
+// the new colour everywhere the attribute stands, and frames before it the
+// old one. Enlarged, every pixel is a square of its colour.
+TEST(Recording, APaletteChangeShowsInTheFrameWhereItHappened) {
+  for (const int scale : {1, 3}) {
+    const std::string path = ::testing::TempDir() + "palette.gif";
+    std::string error;
+    auto recording = Recording::Create(path, scale, Recording::kHeadlessRefreshHertz, error);
+    ASSERT_TRUE(recording) << error;
+    auto screen = std::make_unique<Screen>();
+    screen->pixels.fill(0);
+    for (int x = 100; x < 200; ++x) screen->pixels[240 * kScreenWidth + x] = 4;
+    constexpr std::uint64_t kFrame = 4 * 40'000;  // 40 ms of classic time
+    recording->Charge(*screen, kFrame);
+    screen->palette[4] = {0, 63, 0};
+    recording->Charge(*screen, kFrame);
+    recording->Charge(*screen, kFrame);
+    ASSERT_TRUE(recording->Finish(*screen, error)) << error;
+
+    const auto gif = DecodeGif(path);
+    ASSERT_TRUE(gif);
+    ASSERT_EQ(gif->width, 640 * scale);
+    // A screen pixel's top left and bottom right corners in a frame.
+    const auto at = [&](const Picture& frame, int x, int y, int corner) {
+      return frame[static_cast<std::size_t>((y * scale + corner) * gif->width + x * scale + corner)];
+    };
+    EXPECT_EQ(at(gif->first, 150, 240, 0), 0xAA0000u);  // the default red
+    EXPECT_EQ(at(gif->last, 150, 240, 0), 0x00FF00u);
+    EXPECT_EQ(at(gif->last, 150, 240, scale - 1), 0x00FF00u);
+    EXPECT_EQ(at(gif->last, 150, 239, scale - 1), 0u);
+    int hundredths = 0;
+    for (const int delay : gif->delays) hundredths += delay;
+    EXPECT_EQ(hundredths, 12);
+  }
+}
+
+TEST(Recording, FailuresLeaveNoPartialFile) {
+  const std::string dir = ::testing::TempDir() + "vgademo_record/";
+  std::filesystem::create_directories(dir + "sub");
+  const BinaryResult toDirectory = RunVgademo({"--headless", "--max-polls", "100", "--record", dir + "sub"});
+  EXPECT_EQ(toDirectory.status, 4);
+  EXPECT_NE(toDirectory.err.find("is a directory"), std::string::npos) << toDirectory.err;
+
+  const std::string mount = ::testing::TempDir() + "vgademo_record_tiny";
+  std::filesystem::create_directories(mount);
+  if (std::system(("mount -t tmpfs -o size=64k tmpfs " + mount + " 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "no small tmpfs can be mounted here (needs root)";
+  }
+  const BinaryResult full =
+      RunVgademo({"--headless", "--keys", "2:a,3:a", "--max-polls", "30000", "--record", mount + "/full.gif", "--report"});
+  const auto entries = std::distance(std::filesystem::directory_iterator(mount), {});
+  std::system(("umount " + mount).c_str());
+  EXPECT_EQ(full.status, 4);
+  EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+  EXPECT_NE(full.out.find("\"end\": \"max-polls\""), std::string::npos) << "the run goes on to its end";
+  EXPECT_EQ(entries, 0);
+}
+
+TEST(Recording, BadScalesAreRefused) {
+  for (const std::vector<std::string>& args : {
+           std::vector<std::string>{"--record", "x.gif", "--record-scale", "0"},
+           {"--record", "x.gif", "--record-scale", "9"},
+           {"--record", "x.gif", "--record-scale", "1.5"},
+           {"--record", "x.gif", "--record-scale", "-2"},
+           {"--record", "x.gif", "--record-scale"},
+           {"--record-scale", "2"},
+       }) {
+    std::vector<std::string> run = {"--headless", "--max-polls", "10"};
+    run.insert(run.end(), args.begin(), args.end());
+    const BinaryResult result = RunVgademo(run);
+    EXPECT_EQ(result.status, 2) << args.back();
+    EXPECT_NE(result.err.find("--record-scale"), std::string::npos) << result.err;
+  }
+}
+
+}  // namespace
+}  // namespace vgademo::testing

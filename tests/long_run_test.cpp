@@ -4,21 +4,12 @@
 
 #include "platform/headless/headless_platform.h"
 #include "sequencer/sequencer.h"
+#include "support/sanitizers.h"
 
 namespace vgademo {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using testing::kSanitized;
 
 constexpr std::uint64_t kPollsPerDay = 24ull * 60 * 60 * 100;  // one hundredth a poll
 

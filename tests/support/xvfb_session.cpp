@@ -97,16 +97,18 @@ int ShiftOf(std::uint32_t mask) {
 
 }  // namespace
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(const std::string& authorityFile) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     error_ = "no pipe";
     return;
   }
   // Xvfb writes the display number it took to fd 3 once it accepts clients.
-  pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
-                "-br", "-nolisten", "tcp", "-noreset"},
-               EnvironmentFor(std::nullopt), "", "", fds[1], 3);
+  std::vector<std::string> argv{"Xvfb",      "-displayfd", "3",   "-screen", "0",
+                                std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
+                                "-br",       "-nolisten",  "tcp", "-noreset"};
+  if (!authorityFile.empty()) argv.insert(argv.end(), {"-auth", authorityFile});
+  pid_ = Spawn(argv, EnvironmentFor(std::nullopt), "", "", fds[1], 3);
   close(fds[1]);
   if (pid_ < 0) {
     close(fds[0]);
@@ -285,7 +287,14 @@ WindowRun::WindowRun(const std::vector<std::string>& args, const RunSetup& setup
   }
   std::vector<std::string> environment = EnvironmentFor(display.name());
   for (const std::string& assignment : setup.assignments) environment = With(environment, assignment);
-  demo.emplace(args, environment, setup.binary);
+  if (setup.addressSpace) {
+    // util-linux's prlimit sets the limit and runs the program in its place.
+    std::vector<std::string> limited{"--as=" + std::to_string(*setup.addressSpace), setup.binary};
+    limited.insert(limited.end(), args.begin(), args.end());
+    demo.emplace(limited, environment, "prlimit");
+  } else {
+    demo.emplace(args, environment, setup.binary);
+  }
   window = demo->WaitForWindow();
   if (!window) failure = "the window did not show";
 }
@@ -343,5 +352,6 @@ bool CloseWindow(const VirtualDisplay& display, unsigned long window) {
   XCloseDisplay(x);
   return sent != 0;
 }
+
 
 }  // namespace vgademo::testing

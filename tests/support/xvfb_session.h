@@ -13,13 +13,14 @@
 namespace vgademo::testing {
 
 // Xvfb on a display number it chooses itself, so tests can run side by side;
-// 1280x1024 at 24 bits, black root window.
+// 1280x1024 at 24 bits, black root window. With an authority file it admits
+// only the clients that show one of its cookies.
 class VirtualDisplay {
  public:
   static constexpr int kWidth = 1280;
   static constexpr int kHeight = 1024;
 
-  VirtualDisplay();
+  explicit VirtualDisplay(const std::string& authorityFile = "");
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -99,6 +100,7 @@ struct RunSetup {
   std::string binary = VGADEMO_BINARY;
   std::string layout;                    // setxkbmap's layout name; "" keeps the server's (us)
   std::vector<std::string> assignments;  // NAME=value
+  std::optional<std::uint64_t> addressSpace;  // bytes, the limit (RLIMIT_AS) it runs under
 };
 
 // A run of the program in its own X server, its window up and focused.

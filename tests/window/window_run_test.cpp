@@ -7,11 +7,14 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <fstream>
 #include <set>
 #include <thread>
 
 #include "support/pictures.h"
 #include "support/run_binary.h"
+#include "support/sanitizers.h"
 #include "support/xvfb_session.h"
 
 namespace vgademo::testing {
@@ -130,24 +133,83 @@ TEST(WindowRun, SignalsEndTheRunWithTheirStatus) {
   }
 }
 
+// An authority file whose one cookie (MIT-MAGIC-COOKIE-1, for any display)
+// no client of the tests has: a server reading it refuses them all.
+std::string LockedAuthorityFile() {
+  const std::string path = ::testing::TempDir() + "vgademo_locked.auth";
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const auto field = [&](const std::string& bytes) {
+    out.put(static_cast<char>(bytes.size() >> 8)).put(static_cast<char>(bytes.size() & 0xFF)) << bytes;
+  };
+  out.put('\xFF').put('\xFF');  // FamilyWild
+  field("");
+  field("");
+  field("MIT-MAGIC-COOKIE-1");
+  field("vgademo-cookie-1");
+  return path;
+}
+
 TEST(WindowRun, WithoutADisplayItSaysWhatToDoAndExitsThree) {
   // No display named at all, one that does not answer, a name that is no
-  // display's, an X driver asked for with no display, and a Wayland display
-  // that is not there.
+  // display's, one that refuses the program, an X driver asked for with no
+  // display, a Wayland display that is not there (with and without the
+  // runtime folder libwayland needs), Wayland asked for beside an X display,
+  // and drivers that run without showing anything. The one line names what
+  // was tried, with the libraries' own words folded in.
+  const VirtualDisplay locked(LockedAuthorityFile());
+  ASSERT_EQ(locked.error(), "");
   const std::string runtimeDir = ::testing::TempDir();
-  const std::vector<std::vector<std::string>> cases = {
-      {}, {"DISPLAY=:65000"}, {"DISPLAY=nonsense"}, {"SDL_VIDEODRIVER=x11"},
-      {"WAYLAND_DISPLAY=vgademo-none", "XDG_RUNTIME_DIR=" + runtimeDir},
+  const struct {
+    std::vector<std::string> assignments;
+    const char* says;
+  } cases[] = {
+      {{}, "no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+      {{"DISPLAY=:65000"}, "cannot open the X display :65000"},
+      {{"DISPLAY=nonsense"}, "cannot open the X display nonsense"},
+      {{"DISPLAY=" + locked.name()}, "(Authorization required"},
+      {{"SDL_VIDEODRIVER=x11"}, "cannot open an X display with DISPLAY unset"},
+      {{"WAYLAND_DISPLAY=vgademo-none", "XDG_RUNTIME_DIR=" + runtimeDir},
+       "cannot open the Wayland display vgademo-none"},
+      {{"WAYLAND_DISPLAY=vgademo-none", "XDG_RUNTIME_DIR="}, "(error: XDG_RUNTIME_DIR is invalid"},
+      {{"SDL_VIDEODRIVER=wayland", "DISPLAY=" + locked.name(), "WAYLAND_DISPLAY=vgademo-none",
+        "XDG_RUNTIME_DIR=" + runtimeDir},
+       "cannot open the Wayland display vgademo-none ("},
+      {{"SDL_VIDEODRIVER=dummy"}, "SDL's video driver dummy (that driver shows nothing)"},
+      {{"SDL_VIDEODRIVER=offscreen"}, "SDL's video driver offscreen (that driver shows nothing)"},
   };
-  for (const std::vector<std::string>& assignments : cases) {
-    SCOPED_TRACE(assignments.empty() ? "nothing" : assignments.front());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.assignments.empty() ? "nothing" : c.assignments.front());
     std::vector<std::string> environment = EnvironmentFor(std::nullopt);
-    for (const std::string& assignment : assignments) environment = With(environment, assignment);
+    for (const std::string& assignment : c.assignments) environment = With(environment, assignment);
     const ToolResult result = RunTool({VGADEMO_BINARY, "--report"}, environment);
     EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_EQ(result.err.rfind("vgademo: ", 0), 0u) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-    EXPECT_TRUE(Has(result.err, "--headless")) << result.err;
+    EXPECT_TRUE(Has(result.err, c.says)) << result.err;
+    EXPECT_TRUE(Has(result.err, "; try --headless to run without one\n")) << result.err;
     EXPECT_TRUE(result.out.empty()) << result.out;
+  }
+}
+
+// A limit on the address space does not crash the window: the renderer is
+// chosen without starting a GL driver, which maps gigabytes.
+TEST(WindowRun, TheWindowRunsUnderAnAddressSpaceLimit) {
+  if (kSanitized) GTEST_SKIP() << "AddressSanitizer runs under no address-space limit";
+  constexpr std::uint64_t kMiB = 1024 * 1024;
+  for (const std::uint64_t limit : {100 * kMiB, 300 * kMiB, 1024 * kMiB, 2048 * kMiB}) {
+    SCOPED_TRACE(std::to_string(limit / kMiB) + " MiB");
+    for (const bool fullScreen : {false, true}) {
+      RunSetup setup;
+      setup.addressSpace = limit;
+      std::vector<std::string> args{"--speed", "max", "--report"};
+      if (!fullScreen) args.push_back("--window");
+      WindowRun run(args, setup);
+      ASSERT_TRUE(run.up()) << run.why() << run.demo->ErrSoFar();
+      run.demo->Press({"a", "Escape"});
+      EXPECT_EQ(run.demo->Wait(), 0) << run.demo->err();
+      EXPECT_TRUE(Has(run.demo->out(), "\"end\": \"escape\"")) << run.demo->out();
+      EXPECT_EQ(run.demo->err(), "");
+    }
   }
 }
 

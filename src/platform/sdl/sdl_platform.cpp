@@ -1,10 +1,16 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/posix/stop_signals.h"
@@ -21,6 +27,107 @@ bool Unset(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr || *value == '\0';
 }
+
+// The video drivers SDL tries, in order: those SDL_VIDEODRIVER names, else
+// only the displays the environment names, so that a dead one fails at once
+// instead of falling back to a driver that shows nothing, and no probe of an
+// absent Wayland prints its own complaint.
+std::string VideoDrivers() {
+  if (!Unset("SDL_VIDEODRIVER")) return std::getenv("SDL_VIDEODRIVER");
+  return Unset("WAYLAND_DISPLAY") ? "x11" : Unset("DISPLAY") ? "wayland" : "x11,wayland";
+}
+
+// What a video driver opens, as the messages name it.
+std::string DisplayOf(std::string_view driver) {
+  if (driver == "x11") {
+    return Unset("DISPLAY") ? "an X display with DISPLAY unset"
+                            : "the X display " + std::string(std::getenv("DISPLAY"));
+  }
+  if (driver == "wayland") {
+    return Unset("WAYLAND_DISPLAY") ? "a Wayland display with WAYLAND_DISPLAY unset"
+                                    : "the Wayland display " + std::string(std::getenv("WAYLAND_DISPLAY"));
+  }
+  return "a display through SDL's video driver " + std::string(driver);
+}
+
+std::string DisplaysOf(std::string_view drivers) {
+  std::string displays;
+  for (std::size_t end; !drivers.empty(); drivers.remove_prefix(end == drivers.size() ? end : end + 1)) {
+    end = std::min(drivers.find(','), drivers.size());
+    if (!displays.empty()) displays += " or ";
+    displays += DisplayOf(drivers.substr(0, end));
+  }
+  return displays;
+}
+
+// Drivers that run without showing anything anywhere.
+bool ShowsNothing(std::string_view driver) { return driver == "dummy" || driver == "evdev" || driver == "offscreen"; }
+
+// What the display libraries write to standard error themselves while SDL
+// opens the display (Xlib's "Authorization required", libwayland's
+// complaints) is held back: where no display opens it goes into the
+// program's one line, and otherwise it is passed on.
+class HeldBackErrors {
+ public:
+  HeldBackErrors() {
+    std::fflush(stderr);
+    file_ = std::tmpfile();
+    if (file_ != nullptr) saved_ = dup(STDERR_FILENO);
+    if (saved_ >= 0 && dup2(fileno(file_), STDERR_FILENO) < 0) {
+      close(saved_);
+      saved_ = -1;
+    }
+  }
+  ~HeldBackErrors() {
+    Release();
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  HeldBackErrors(const HeldBackErrors&) = delete;
+  HeldBackErrors& operator=(const HeldBackErrors&) = delete;
+
+  // Standard error as it was; what was written to it meanwhile.
+  std::string Release() {
+    std::string text;
+    if (saved_ < 0) return text;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+    std::rewind(file_);
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) text.append(buffer, n);
+    return text;
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  int saved_ = -1;
+};
+
+// Lines as one: trimmed, the empty ones dropped, joined by "; ".
+std::string OneLine(std::string_view text) {
+  std::string line;
+  for (std::size_t end; !text.empty(); text.remove_prefix(end == text.size() ? end : end + 1)) {
+    end = std::min(text.find('\n'), text.size());
+    std::string_view part = text.substr(0, end);
+    while (!part.empty() && std::isspace(static_cast<unsigned char>(part.front()))) part.remove_prefix(1);
+    while (!part.empty() && std::isspace(static_cast<unsigned char>(part.back()))) part.remove_suffix(1);
+    if (part.empty()) continue;
+    if (!line.empty()) line += "; ";
+    line += part;
+  }
+  return line;
+}
+
+// A GL driver maps far more address space than it uses (the software
+// rasterizer starts a thread per core, each with a large stack), and where
+// a limit stops it, it crashes instead of failing. Under a limit only SDL's
+// own software renderer is used, which needs no GL at all.
+bool AddressSpaceLimited() {
+  rlimit limit{};
+  return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
 
 // The display the mouse is on: the one the user is looking at.
 int DisplayUnderMouse() {
@@ -71,14 +178,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Open(const WindowOptions& options, std
   }
   std::unique_ptr<SdlPlatform> platform(new SdlPlatform(options));
   if (!platform->OpenWindow(error)) {
-    const char* display = std::getenv(Unset("DISPLAY") ? "WAYLAND_DISPLAY" : "DISPLAY");
-    std::string message = "cannot open the display";
-    if (display != nullptr && *display != '\0') {
-      message += ' ';
-      message += display;
-    }
-    message += " (" + error + "); try --headless to run without one";
-    error = std::move(message);
+    error = "cannot open " + error + "; try --headless to run without one";
     return nullptr;
   }
   return platform;
@@ -90,26 +190,29 @@ SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options) { Cat
 SdlPlatform::~SdlPlatform() { RestoreStartMode(); }
 
 bool SdlPlatform::OpenWindow(std::string& error) {
-  // Only the displays the environment names: a dead one then fails at once
-  // instead of falling back to a driver that shows nothing, and no probe of
-  // an absent Wayland prints its own complaint.
-  if (Unset("SDL_VIDEODRIVER")) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, Unset("WAYLAND_DISPLAY") ? "x11" : Unset("DISPLAY") ? "wayland" : "x11,wayland");
-  }
+  const std::string drivers = VideoDrivers();
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
+  HeldBackErrors held;
+  const bool initialized = SDL_Init(SDL_INIT_VIDEO) == 0;
+  const std::string libraries = held.Release();
+  if (!initialized) {
+    error = DisplaysOf(drivers) + " (" + (libraries.empty() ? std::string(SDL_GetError()) : OneLine(libraries)) + ")";
     return false;
   }
+  std::fputs(libraries.c_str(), stderr);
   started_ = true;
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  const auto fail = [&](const char* reason) {
+    error = DisplayOf(driver) + " (" + reason + ")";
+    return false;
+  };
+  if (ShowsNothing(driver)) return fail("that driver shows nothing");
 
   const int display = DisplayUnderMouse();
   SDL_DisplayMode desktop{};
-  if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) {
-    error = SDL_GetError();
-    return false;
-  }
+  if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) return fail(SDL_GetError());
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   int width = desktop.w, height = desktop.h;
   if (options_.fullScreen) {
@@ -122,25 +225,16 @@ bool SdlPlatform::OpenWindow(std::string& error) {
     width = kScreenWidth * scale;
     height = kScreenHeight * scale;
   }
-  const bool gpu = RendersOnGpu();
+  const bool gpu = !AddressSpaceLimited() && RendersOnGpu();
   if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   window_ = SDL_CreateWindow("vgademo", SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                              width, height, flags);
-  if (window_ == nullptr) {
-    error = SDL_GetError();
-    return false;
-  }
+  if (window_ == nullptr) return fail(SDL_GetError());
   if (gpu) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
-    error = SDL_GetError();
-    return false;
-  }
+  if (renderer_ == nullptr) return fail(SDL_GetError());
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
-  if (texture_ == nullptr) {
-    error = SDL_GetError();
-    return false;
-  }
+  if (texture_ == nullptr) return fail(SDL_GetError());
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   const std::vector<std::uint32_t> black(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0xFF000000u);
   SDL_UpdateTexture(texture_, nullptr, black.data(), kScreenWidth * 4);

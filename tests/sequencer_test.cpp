@@ -84,7 +84,8 @@ TEST(Sequencer, AFaultIsShownAndEndsWithStatusOne) {
 }
 
 // Ending while the fault screen waits: the run still ended by its fault; a
-// signal's own failure status wins over 1, a quiet close keeps 1.
+// signal's or a lost display's own failure status wins over 1, a quiet close
+// keeps 1.
 TEST(Sequencer, EndingTheFaultScreenStillEndsAsAFault) {
   const struct {
     RunEnded ending;
@@ -92,6 +93,7 @@ TEST(Sequencer, EndingTheFaultScreenStillEndsAsAFault) {
   } cases[] = {
       {{EndReason::WindowClosed, 0}, 1},
       {{EndReason::Signal, 130}, 130},
+      {{EndReason::DisplayLost, 3}, 3},
   };
   for (const auto& c : cases) {
     TestRun run;

@@ -201,7 +201,8 @@ std::string MakeUsage() {
       "Key names: a-z 0-9 space enter tab backspace esc f1-f12 up down left right\n"
       "home end pgup pgdn ins del.\n"
       "Exit status: 0 Escape, a closed window or --max-polls, 1 a fault, 2 a bad command\n"
-      "line, 3 no display to open, 4 an output file could not be written, 128+N signal N.\n";
+      "line, 3 no display to open or the display lost, 4 an output file could not be\n"
+      "written, 128+N signal N.\n";
   return usage;
 }
 

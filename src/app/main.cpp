@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int kUsageStatus = 2;
-constexpr int kNoDisplayStatus = 3;
 constexpr int kOutputStatus = 4;
 
 // Standard output was closed when the program started. Its descriptor then
@@ -140,5 +139,9 @@ int main(int argc, char** argv) {
     return kNoDisplayStatus;
   }
   if (!StartRecording(*line, window->refreshHertz(), recording)) return kOutputStatus;
-  return std::make_unique<Run>(*window, *line, std::move(recording))->Go(*line);
+  const auto run = std::make_unique<Run>(*window, *line, std::move(recording));
+  window->OnDisplayLost([&](const RunEnded& ended) {
+    return Finish(*line, run->program, {ended.reason, ended.status, std::nullopt}, run->recording.get());
+  });
+  return run->Go(*line);
 }

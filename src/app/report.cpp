@@ -13,6 +13,7 @@ const char* EndName(EndReason reason) {
     case EndReason::Fault: return "fault";
     case EndReason::WindowClosed: return "window-closed";
     case EndReason::Signal: return "signal";
+    case EndReason::DisplayLost: return "display-lost";
   }
   return "fault";
 }

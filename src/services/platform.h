@@ -27,7 +27,8 @@ enum class Request : std::uint8_t {
   PauseTurn,  // one turn of an effect's counted empty pause
 };
 
-enum class EndReason : std::uint8_t { Escape, MaxPolls, Fault, WindowClosed, Signal };
+// DisplayLost: the display destroyed the window or the connection to it was lost.
+enum class EndReason : std::uint8_t { Escape, MaxPolls, Fault, WindowClosed, Signal, DisplayLost };
 
 // Thrown to end the run; the run's caller turns it into the exit status.
 struct RunEnded {

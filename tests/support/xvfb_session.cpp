@@ -95,6 +95,18 @@ int ShiftOf(std::uint32_t mask) {
   return shift;
 }
 
+// Does one thing to the display as a client of its own, done by the server
+// when this returns.
+template <typename Act>
+bool AsAnotherClient(const VirtualDisplay& display, Act act) {
+  Display* x = XOpenDisplay(display.name().c_str());
+  if (x == nullptr) return false;
+  act(x);
+  XSync(x, False);
+  XCloseDisplay(x);
+  return true;
+}
+
 }  // namespace
 
 VirtualDisplay::VirtualDisplay(const std::string& authorityFile) {
@@ -353,5 +365,12 @@ bool CloseWindow(const VirtualDisplay& display, unsigned long window) {
   return sent != 0;
 }
 
+bool DestroyWindow(const VirtualDisplay& display, unsigned long window) {
+  return AsAnotherClient(display, [&](Display* x) { XDestroyWindow(x, window); });
+}
+
+bool KillClient(const VirtualDisplay& display, unsigned long window) {
+  return AsAnotherClient(display, [&](Display* x) { XKillClient(x, window); });
+}
 
 }  // namespace vgademo::testing

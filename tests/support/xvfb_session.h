@@ -130,5 +130,10 @@ std::optional<Image> Screenshot(const VirtualDisplay& display, unsigned long win
 
 // Asks the window to close, as a window manager's close button does.
 bool CloseWindow(const VirtualDisplay& display, unsigned long window);
+// Destroys the window from another client, without asking.
+bool DestroyWindow(const VirtualDisplay& display, unsigned long window);
+// Has the server drop the connection of the client that made the window, as
+// xkill does.
+bool KillClient(const VirtualDisplay& display, unsigned long window);
 
 }  // namespace vgademo::testing

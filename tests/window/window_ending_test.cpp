@@ -1,7 +1,8 @@
 // Every way the window's run ends: Escape, the window's close, SIGINT,
-// SIGTERM and SIGHUP while it draws paced or unpaced, and each way off the fault
-// screen. Each ends at once with its status, leaves no window and no process
-// behind, and leaves the screen as it was.
+// SIGTERM and SIGHUP while it draws paced or unpaced, each way off the fault
+// screen, and the display taking the window or itself away. Each ends at
+// once with its status, leaves no window and no process behind, and leaves
+// the screen as it was.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -161,23 +162,75 @@ TEST(WindowEnding, TheFaultScreenShowsItsTextAndWaitsForARealKey) {
   ExpectNothingLeft(run);
 }
 
-TEST(WindowEnding, ADisplayThatGoesAwayEndsTheRunWithoutACrash) {
-  for (const char* speed : {"max", "1"}) {
-    SCOPED_TRACE(speed);
-    WindowRun run({"--window", "--speed", speed});
+enum class Loss { Window, Client, Server };
+
+// The display ending the run from outside: the window destroyed by another
+// client, the program's connection dropped by the server, the server gone.
+// Each ends with status 3 and the program's one line, no dump of the X
+// library, and the outputs written; on the fault screen too.
+TEST(WindowEnding, TheDisplayGoingAwayEndsWithItsStatusAndTheOutputsWritten) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    bool fault;
+    Loss loss;
+  } cases[] = {
+      {"window destroyed, unpaced", {"--window", "--speed", "max"}, false, Loss::Window},
+      {"window destroyed, full screen, paced", {}, false, Loss::Window},
+      {"client killed, unpaced", {"--window", "--speed", "max"}, false, Loss::Client},
+      {"client killed, paced", {"--window"}, false, Loss::Client},
+      {"server gone, unpaced", {"--window", "--speed", "max"}, false, Loss::Server},
+      {"server gone, full screen, paced", {}, false, Loss::Server},
+      {"fault screen, window destroyed", {"--window", "--speed", "max"}, true, Loss::Window},
+      {"fault screen, server gone", {"--window", "--speed", "max"}, true, Loss::Server},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string picture = ::testing::TempDir() + "vgademo_display_lost.png";
+    std::remove(picture.c_str());
+    std::vector<std::string> args = c.args;
+    RunSetup setup;
+    if (c.fault) {
+      args.insert(args.begin(), {"--fault-at-poll", "30"});
+      setup = ProbeSetup();
+    } else {
+      args.insert(args.end(), {"--report", "--screenshot", picture});
+    }
+    WindowRun run(args, setup);
     ASSERT_TRUE(run.up()) << run.why();
+    if (c.fault) {
+      ASSERT_TRUE(run.demo->WaitForErr(kPrompt)) << run.demo->ErrSoFar();
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string displayName = run.display.name();
     const auto start = Clock::now();
-    run.display.Stop();
-    const int status = run.demo->Wait();
+    switch (c.loss) {
+      case Loss::Window: ASSERT_TRUE(DestroyWindow(run.display, *run.window)); break;
+      case Loss::Client: ASSERT_TRUE(KillClient(run.display, *run.window)); break;
+      case Loss::Server: run.display.Stop(); break;
+    }
+    EXPECT_EQ(run.demo->Wait(), 3) << run.demo->err();
     const double millis = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    std::printf("  display gone at speed %-3s: status %d after %.0f ms\n", speed, status, millis);
-    // An exit of its own, not a crash's signal: the X library reports the
-    // lost connection and ends the process (with status 1).
-    EXPECT_GT(status, 0) << run.demo->err();
-    EXPECT_LT(status, 128) << run.demo->err();
+    std::printf("  %-40s after %6.0f ms\n", c.name, millis);
     EXPECT_LT(millis, kEndingLimitMillis);
+
+    const std::string line = c.loss == Loss::Window ? "vgademo: the display destroyed the window\n"
+                                                    : "vgademo: lost the display " + displayName + "\n";
+    const std::string before = c.fault ? "Illegal function call\n" + std::string(kPrompt) + "\n" : "";
+    EXPECT_EQ(run.demo->err(), before + line);
+    if (!c.fault) {
+      EXPECT_TRUE(Has(run.demo->out(), "\"end\": \"display-lost\"")) << run.demo->out();
+      std::FILE* file = std::fopen(picture.c_str(), "rb");
+      ASSERT_NE(file, nullptr) << "no screenshot";
+      unsigned char signature[8] = {};
+      EXPECT_EQ(std::fread(signature, 1, sizeof signature, file), sizeof signature);
+      std::fclose(file);
+      EXPECT_EQ(signature[1], 'P');
+      EXPECT_EQ(signature[2], 'N');
+      EXPECT_EQ(signature[3], 'G');
+    }
     EXPECT_TRUE(run.demo->Survivors().empty());
+    if (c.loss != Loss::Server) ExpectNothingLeft(run);
   }
 }
 

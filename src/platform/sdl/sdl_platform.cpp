@@ -15,6 +15,7 @@
 
 #include "platform/posix/stop_signals.h"
 #include "platform/sdl/picture.h"
+#include "platform/sdl/x11_watch.h"
 #include "services/numbers.h"
 
 namespace vgademo {
@@ -128,6 +129,12 @@ bool AddressSpaceLimited() {
   return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
 }
 
+// Another client destroyed the window: the run ends through its usual path,
+// so that what it leaves behind is still written.
+[[noreturn]] void EndForLostWindow() {
+  std::fputs("vgademo: the display destroyed the window\n", stderr);
+  throw RunEnded{EndReason::DisplayLost, kNoDisplayStatus};
+}
 
 // The display the mouse is on: the one the user is looking at.
 int DisplayUnderMouse() {
@@ -185,7 +192,14 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Open(const WindowOptions& options, std
 }
 
 // SDL's own signal handlers would turn SIGINT and SIGTERM into a window close.
-SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options) { CatchStopSignals(); }
+SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options) {
+  CatchStopSignals();
+  InstallX11Handlers([this] {
+    // Counted as the sequencer counts an ending while the fault screen waits.
+    const RunEnded ending{showingFault_ ? EndReason::Fault : EndReason::DisplayLost, kNoDisplayStatus};
+    return displayLost_ ? displayLost_(ending) : ending.status;
+  });
+}
 
 SdlPlatform::~SdlPlatform() { RestoreStartMode(); }
 
@@ -230,6 +244,7 @@ bool SdlPlatform::OpenWindow(std::string& error) {
   window_ = SDL_CreateWindow("vgademo", SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                              width, height, flags);
   if (window_ == nullptr) return fail(SDL_GetError());
+  WatchX11Window(window_);
   if (gpu) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) return fail(SDL_GetError());
@@ -290,6 +305,7 @@ void SdlPlatform::PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) Handle(event);
   EndRunOnStopSignal();
+  if (X11WindowLost()) EndForLostWindow();
 }
 
 void SdlPlatform::Handle(const SDL_Event& event) {
@@ -298,6 +314,7 @@ void SdlPlatform::Handle(const SDL_Event& event) {
     case SDL_KEYDOWN: translator_.KeyDown(event.key.keysym); break;
     case SDL_TEXTINPUT: translator_.Text(event.text.text); break;
     case SDL_WINDOWEVENT: redraw_ = true; break;  // shown, exposed, resized: the picture again
+    case SDL_SYSWMEVENT: NoteSystemEvent(event); break;
     default: break;
   }
 }
@@ -330,6 +347,7 @@ void SdlPlatform::Draw() {
 void SdlPlatform::ShowFault(const Screen& screen, std::string_view message) {
   std::fprintf(stderr, "%.*s\n%.*s\n", static_cast<int>(message.size()), message.data(),
                static_cast<int>(kReturnPrompt.size()), kReturnPrompt.data());
+  showingFault_ = true;
   if (renderer_ == nullptr) return;
   try {
     std::vector<std::uint32_t> picture(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
@@ -345,11 +363,13 @@ void SdlPlatform::ShowFault(const Screen& screen, std::string_view message) {
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
   for (;;) {
     EndRunOnStopSignal();
+    if (X11WindowLost()) EndForLostWindow();
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, kFaultWaitMillis)) continue;
     if (event.type == SDL_QUIT) return;
     if (event.type == SDL_KEYDOWN && !event.key.repeat && !IsModifierKey(event.key.keysym.scancode)) return;
     if (event.type == SDL_WINDOWEVENT) Draw();
+    if (event.type == SDL_SYSWMEVENT) NoteSystemEvent(event);
   }
 }
 
@@ -362,6 +382,7 @@ void SdlPlatform::RestoreStartMode() {
   window_ = nullptr;
   if (started_) SDL_Quit();
   started_ = false;
+  RestoreX11Handlers();
   ReleaseStopSignals();
 }
 

@@ -6,6 +6,7 @@
 // time of day in PC timer ticks; the fault screen. Needs a display.
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@
 
 namespace vgademo {
 
+// No display to open, or the display lost while the program runs.
+inline constexpr int kNoDisplayStatus = 3;
+
 class SdlPlatform final : public Platform, private PaceHost {
  public:
   // The open window showing a black screen, or nullptr with a one-line
@@ -26,6 +30,11 @@ class SdlPlatform final : public Platform, private PaceHost {
   ~SdlPlatform() override;
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  // Where the connection to the display is lost, the run cannot go on to
+  // its end: this writes what it leaves behind, for the ending given, and
+  // returns the exit status. Without it the status is kNoDisplayStatus.
+  void OnDisplayLost(std::function<int(const RunEnded&)> finish) { displayLost_ = std::move(finish); }
 
   void AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) override;
   void FillTypeAhead(TypeAhead& typeAhead) override;
@@ -55,6 +64,8 @@ class SdlPlatform final : public Platform, private PaceHost {
   void Draw();
 
   WindowOptions options_;
+  std::function<int(const RunEnded&)> displayLost_;
+  bool showingFault_ = false;
   bool started_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

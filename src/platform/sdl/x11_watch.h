@@ -1,0 +1,29 @@
+#pragma once
+// How an X display can end the window's run from outside: another client
+// destroys the window, or the connection goes (the server ends, or the
+// client is killed). The X library's own handlers print a dump and exit with
+// status 1 at once, so that nothing of the run is written; these handlers
+// note a lost window for the next event pump instead, and end a lost
+// connection through a last hook. Under another video driver they stay idle.
+#include <SDL.h>
+
+#include <functional>
+
+namespace vgademo {
+
+// From before SDL opens the display until after it has closed it. When the
+// connection is gone no X call can return into the run: after one line on
+// standard error, connectionLost writes what the run leaves behind and gives
+// the status the process then exits with.
+void InstallX11Handlers(std::function<int()> connectionLost);
+void RestoreX11Handlers();
+
+// The window whose loss ends the run; nullptr forgets it.
+void WatchX11Window(SDL_Window* window);
+// Takes in SDL's window-system events (SDL_SYSWMEVENT), which tell of the
+// window's destruction even while nothing is drawn.
+void NoteSystemEvent(const SDL_Event& event);
+// The display has destroyed the watched window.
+bool X11WindowLost();
+
+}  // namespace vgademo

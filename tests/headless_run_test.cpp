@@ -22,7 +22,7 @@ namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-std::string TempFile(const std::string& name) { return ::testing::TempDir() + "vgademo_" + name; }
+std::string TempFile(const std::string& name) { return ScratchDir() + "vgademo_" + name; }
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -138,7 +138,7 @@ TEST(HeadlessRun, ScreenshotIsAnIndexedPngOfTheScreen) {
 // What a screenshot path may name. A refused or failed write leaves what the
 // path names as it was, and the report is still written.
 TEST(HeadlessRun, ScreenshotsReplaceOnlyRegularFiles) {
-  const std::string dir = ::testing::TempDir() + "vgademo_kinds/";
+  const std::string dir = ScratchDir() + "vgademo_kinds/";
   std::system(("rm -rf " + dir + " && mkdir -p " + dir + "sub").c_str());
   const auto put = [](const std::string& path, const std::string& text) { std::ofstream(path) << text; };
   put(dir + "old.png", "old");
@@ -188,7 +188,7 @@ TEST(HeadlessRun, ScreenshotsReplaceOnlyRegularFiles) {
 // A disk that fills up mid-write: the old picture stays whole and the message
 // says why.
 TEST(HeadlessRun, AFullDiskLeavesTheOldScreenshot) {
-  const std::string mount = ::testing::TempDir() + "vgademo_tiny";
+  const std::string mount = ScratchDir() + "vgademo_tiny";
   std::filesystem::create_directories(mount);
   if (std::system(("mount -t tmpfs -o size=12k tmpfs " + mount + " 2>/dev/null").c_str()) != 0) {
     GTEST_SKIP() << "no small tmpfs can be mounted here (needs root)";

@@ -37,7 +37,7 @@ double ClassicMicrosOf(const HeadlessOptions& options) {
 }
 
 TEST(Recording, ShowsTheRunToItsLastScreenInItsClassicTime) {
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = ScratchDir();
   const struct {
     const char* name;
     std::string keys;
@@ -76,7 +76,7 @@ TEST(Recording, ShowsTheRunToItsLastScreenInItsClassicTime) {
 
 // A run ended by a signal still closes a whole GIF, ending on its screen.
 TEST(Recording, ASignalClosesTheRecording) {
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = ScratchDir();
   RunConditions conditions;
   conditions.signal = SIGTERM;
   conditions.signalAfter = std::chrono::milliseconds(300);
@@ -94,7 +94,7 @@ TEST(Recording, ASignalClosesTheRecording) {
 // old one. Enlarged, every pixel is a square of its colour.
 TEST(Recording, APaletteChangeShowsInTheFrameWhereItHappened) {
   for (const int scale : {1, 3}) {
-    const std::string path = ::testing::TempDir() + "palette.gif";
+    const std::string path = ScratchDir() + "palette.gif";
     std::string error;
     auto recording = Recording::Create(path, scale, Recording::kHeadlessRefreshHertz, error);
     ASSERT_TRUE(recording) << error;
@@ -126,13 +126,13 @@ TEST(Recording, APaletteChangeShowsInTheFrameWhereItHappened) {
 }
 
 TEST(Recording, FailuresLeaveNoPartialFile) {
-  const std::string dir = ::testing::TempDir() + "vgademo_record/";
+  const std::string dir = ScratchDir() + "vgademo_record/";
   std::filesystem::create_directories(dir + "sub");
   const BinaryResult toDirectory = RunVgademo({"--headless", "--max-polls", "100", "--record", dir + "sub"});
   EXPECT_EQ(toDirectory.status, 4);
   EXPECT_NE(toDirectory.err.find("is a directory"), std::string::npos) << toDirectory.err;
 
-  const std::string mount = ::testing::TempDir() + "vgademo_record_tiny";
+  const std::string mount = ScratchDir() + "vgademo_record_tiny";
   std::filesystem::create_directories(mount);
   if (std::system(("mount -t tmpfs -o size=64k tmpfs " + mount + " 2>/dev/null").c_str()) != 0) {
     GTEST_SKIP() << "no small tmpfs can be mounted here (needs root)";

@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Recorded, Replay, ::testing::ValuesIn(ReplayNames()),
 
 TEST(Determinism, TheSameRunTwiceAtOnceGivesTheSameReportAndPicture) {
   // Two copies of one run side by side, against one after the other.
-  const std::string a = ::testing::TempDir() + "vgademo_par_a.png", b = ::testing::TempDir() + "vgademo_par_b.png";
+  const std::string a = ScratchDir() + "vgademo_par_a.png", b = ScratchDir() + "vgademo_par_b.png";
   const std::vector<std::string> common = {"--headless", "--keys", "50:a,400:b,900:f5,1500:up", "--max-polls", "20000",
                                            "--polls-per-hundredth", "13", "--report"};
   BinaryResult first, second;

@@ -194,6 +194,12 @@ void Recording::Write(Frame& frame, std::uint64_t until) {
                      EGifPutImageDesc(gif_, frame.left * scale_, frame.top * scale_, frame.width * scale_,
                                       frame.height * scale_, false, map) != GIF_ERROR;
   if (map != nullptr) GifFreeMapObject(map);
+  // giflib keeps its own copy of a frame's map and, at the next frame without
+  // one, drops the pointer without freeing it; the map is written by now.
+  if (gif_->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif_->Image.ColorMap);
+    gif_->Image.ColorMap = nullptr;
+  }
   if (!placed) {
     Failed(gif_->Error);
     return;

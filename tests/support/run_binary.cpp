@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <thread>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -34,6 +35,22 @@ std::string TempPath(const char* tag) {
 }
 
 }  // namespace
+
+const std::string& ScratchDir() {
+  // Made at first use, removed with what it holds when the process ends.
+  static const struct Scratch {
+    Scratch() {
+      std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/vgademo_test_XXXXXX");
+      if (mkdtemp(pattern.data()) != nullptr) path = pattern + "/";
+    }
+    ~Scratch() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    std::string path = "/tmp/";
+  } scratch;
+  return scratch.path;
+}
 
 BinaryResult RunVgademo(const std::vector<std::string>& args, const RunConditions& conditions) {
   const std::string outPath = TempPath("out"), errPath = TempPath("err");

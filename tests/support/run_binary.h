@@ -29,6 +29,10 @@ struct RunConditions {
   std::chrono::milliseconds signalAfter{0};
 };
 
+// A folder of this test process's own, ending in '/': tests that run side by
+// side (ctest -j, or two checkouts on one machine) never share a file.
+const std::string& ScratchDir();
+
 // Runs the vgademo binary with these arguments, no shell in between; a run
 // still going after two minutes is killed.
 BinaryResult RunVgademo(const std::vector<std::string>& args, const RunConditions& conditions = {});

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/sdl/font_8x16.h"
+#include "support/run_binary.h"
 #include "window/probe_setup.h"
 
 namespace vgademo::testing {
@@ -186,7 +187,7 @@ TEST(WindowEnding, TheDisplayGoingAwayEndsWithItsStatusAndTheOutputsWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string picture = ::testing::TempDir() + "vgademo_display_lost.png";
+    const std::string picture = ScratchDir() + "vgademo_display_lost.png";
     std::remove(picture.c_str());
     std::vector<std::string> args = c.args;
     RunSetup setup;

@@ -103,7 +103,7 @@ TEST(WindowRun, TheScreenShowsTheDefaultPaletteSharplyAtTwiceTheSize) {
 // The window's recording is timed by classic costs like the headless one's,
 // and ends on the screen the run ended with.
 TEST(WindowRun, TheRecordingEndsOnTheLastScreen) {
-  const std::string gif = ::testing::TempDir() + "window.gif", png = ::testing::TempDir() + "window.png";
+  const std::string gif = ScratchDir() + "window.gif", png = ScratchDir() + "window.png";
   WindowRun run({"--window", "--speed", "max", "--start", "3", "--record", gif, "--screenshot", png});
   ASSERT_TRUE(run.up()) << run.why();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -136,7 +136,7 @@ TEST(WindowRun, SignalsEndTheRunWithTheirStatus) {
 // An authority file whose one cookie (MIT-MAGIC-COOKIE-1, for any display)
 // no client of the tests has: a server reading it refuses them all.
 std::string LockedAuthorityFile() {
-  const std::string path = ::testing::TempDir() + "vgademo_locked.auth";
+  const std::string path = ScratchDir() + "vgademo_locked.auth";
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   const auto field = [&](const std::string& bytes) {
     out.put(static_cast<char>(bytes.size() >> 8)).put(static_cast<char>(bytes.size() & 0xFF)) << bytes;
@@ -158,7 +158,7 @@ TEST(WindowRun, WithoutADisplayItSaysWhatToDoAndExitsThree) {
   // was tried, with the libraries' own words folded in.
   const VirtualDisplay locked(LockedAuthorityFile());
   ASSERT_EQ(locked.error(), "");
-  const std::string runtimeDir = ::testing::TempDir();
+  const std::string runtimeDir = ScratchDir();
   const struct {
     std::vector<std::string> assignments;
     const char* says;

@@ -123,9 +123,18 @@ def render(binary, directory):
     contact_sheet(stills, os.path.join(directory, 'contact_sheet.png'))
 
 
-def main():
+def files_under(directory):
+    """The paths of every file under directory, relative to it, sorted."""
+    return sorted(os.path.relpath(os.path.join(folder, name), directory)
+                  for folder, _, names in os.walk(directory) for name in names)
+
+
+def render_or_check(render, usage, remedy):
+    """The command line of a script that renders files with the program:
+    BINARY DIRECTORY [--check]. With --check it renders into a scratch folder
+    and fails, naming the remedy, when any file differs from DIRECTORY's."""
     if len(sys.argv) < 3:
-        sys.exit(__doc__)
+        sys.exit(usage)
     binary, directory = sys.argv[1], sys.argv[2]
     if '--check' not in sys.argv[3:]:
         os.makedirs(directory, exist_ok=True)
@@ -133,16 +142,16 @@ def main():
         return
     with tempfile.TemporaryDirectory() as scratch:
         render(binary, scratch)
-        made = sorted(os.listdir(scratch))
-        committed = sorted(name for name in os.listdir(directory) if name.endswith(('.png', '.gif')))
+        made = files_under(scratch)
+        committed = files_under(directory)
         if made != committed:
-            sys.exit(f'the gallery makes {made}, but {directory} holds {committed}')
+            sys.exit(f'the program makes {made}, but {directory} holds {committed}')
         for name in made:
             with open(os.path.join(scratch, name), 'rb') as new, open(os.path.join(directory, name), 'rb') as old:
                 if new.read() != old.read():
-                    sys.exit(f'{name} differs from the one the gallery makes; run bash scripts/gallery.sh')
-    print(f'the {len(made)} gallery files are the ones the program makes')
+                    sys.exit(f'{name} differs from the one the program makes; run {remedy}')
+    print(f'the {len(made)} files in {directory} are the ones the program makes')
 
 
 if __name__ == '__main__':
-    main()
+    render_or_check(render, __doc__, 'bash scripts/gallery.sh')

@@ -23,3 +23,9 @@ ensure_packages() {
 
 # What every build needs: the compiler, CMake and the libraries the program links.
 BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev)
+
+# What making the Debian package needs: dpkg-shlibdeps finds its dependencies,
+# and CPack tells binaries by `file`.
+PACKAGE_PACKAGES=(dpkg-dev file)
+# What checking the installed files and the package needs besides.
+PACKAGE_CHECK_PACKAGES=("${PACKAGE_PACKAGES[@]}" desktop-file-utils appstream lintian groff-base man-db)

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once built by g++, then once more
-# built by clang under AddressSanitizer and UndefinedBehaviorSanitizer.
+# built by clang under AddressSanitizer and UndefinedBehaviorSanitizer (all
+# but the checks of the installed files and the Debian package, which the g++
+# build, the one that is shipped, has passed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" python3 clang-14 libclang-rt-14-dev libgtest-dev libbenchmark-dev libpixman-1-dev \
-  xvfb xauth xdotool x11-apps x11-xkb-utils
+  xvfb xauth xdotool x11-apps x11-xkb-utils "${PACKAGE_CHECK_PACKAGES[@]}"
 jobs=$(nproc)
 
 echo "== g++, Release as the demo is built: build and test"
@@ -17,7 +19,7 @@ echo "== clang with AddressSanitizer and UndefinedBehaviorSanitizer: build and t
 cmake -S . -B build/sanitize -DCMAKE_CXX_COMPILER=clang++-14 -DVGADEMO_SANITIZE=ON -DVGADEMO_FUZZ=ON >/dev/null
 cmake --build build/sanitize -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -LE package
 
 echo "== fuzzing: each target for ${FUZZ_SECONDS:=30} s from the committed corpus"
 for target in key_script command_line drawing; do

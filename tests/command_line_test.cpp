@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "app/command_line.h"
@@ -95,21 +97,52 @@ TEST(CommandLine, ValuesThatStartWithTwoDashesTakeAnEqualsSignOrAPath) {
   }
 }
 
+std::string ReadFile(const char* path) {
+  std::ifstream file(path);
+  EXPECT_TRUE(file) << path;
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The options --help lists, from its rows that start with one.
+std::set<std::string> HelpOptions() {
+  std::istringstream help(UsageText());
+  std::set<std::string> names;
+  for (std::string row; std::getline(help, row);) {
+    if (row.rfind("  --", 0) == 0) names.insert(row.substr(2, row.find(' ', 2) - 2));
+  }
+  return names;
+}
+
 // --help is made from the table of options; the README must describe each.
 TEST(CommandLine, TheReadmeDescribesEveryOptionInHelp) {
-  std::ifstream readmeFile(VGADEMO_README);
-  ASSERT_TRUE(readmeFile);
-  std::stringstream readme;
-  readme << readmeFile.rdbuf();
-  std::istringstream help(UsageText());
-  int options = 0;
-  for (std::string row; std::getline(help, row);) {
-    if (row.rfind("  --", 0) != 0) continue;
-    const std::string name = row.substr(2, row.find(' ', 2) - 2);
-    EXPECT_NE(readme.str().find("`" + name), std::string::npos) << name;
-    ++options;
+  const std::string readme = ReadFile(VGADEMO_README);
+  const std::set<std::string> options = HelpOptions();
+  for (const std::string& name : options) EXPECT_NE(readme.find("`" + name), std::string::npos) << name;
+  EXPECT_FALSE(options.empty());
+}
+
+// The manual page gives every option of --help an entry of its own (a .TP
+// paragraph whose tag line names it) and names no option --help lacks.
+TEST(CommandLine, TheManualPageHasTheOptionsOfHelp) {
+  const std::string page = ReadFile(VGADEMO_MANUAL_PAGE);
+  const std::regex option(R"(\\-\\-([a-z]+(\\-[a-z]+)*))");
+  const auto name = [](const std::smatch& match) {
+    return "--" + std::regex_replace(match[1].str(), std::regex(R"(\\-)"), "-");
+  };
+  std::set<std::string> entries, named;
+  std::istringstream lines(page);
+  bool tag = false;
+  for (std::string line; std::getline(lines, line); tag = line == ".TP") {
+    std::smatch match;
+    if (tag && std::regex_search(line, match, option) && match.position(0) <= 4) entries.insert(name(match));
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), option); it != std::sregex_iterator(); ++it) {
+      named.insert(name(*it));
+    }
   }
-  EXPECT_GT(options, 0);
+  EXPECT_EQ(entries, HelpOptions());
+  EXPECT_EQ(named, HelpOptions());
 }
 
 }  // namespace

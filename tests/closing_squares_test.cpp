@@ -52,9 +52,9 @@ TEST(ClosingSquares, PassDrawsConcentricSquaresThatCloseAndOpen) {
 
     TestRun expected;
     expected.services.SetScreenMode();
-    const double centre = (c.cornerA + c.cornerB) / 2;
+    const float centre = (c.cornerA + c.cornerB) / 2;
     for (int k = 0; k < c.squares; ++k) {
-      const double half = std::fabs((c.cornerB - c.cornerA) / 2 - c.step * k);
+      const float half = std::fabs((c.cornerB - c.cornerA) / 2 - c.step * k);
       expected.services.DrawBox(centre - half, centre - half, centre + half, centre + half, c.colour);
     }
     EXPECT_TRUE(run.services.screen().pixels == expected.services.screen().pixels);

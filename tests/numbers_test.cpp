@@ -73,31 +73,31 @@ TEST(Numbers, RoundingIsToNearestEven) {
     ext x;
     int expected;
   };
-  for (const Case c : {Case{2.5L, 2}, {3.5L, 4}, {-0.5L, 0}, {0.5L, 0}, {1.5L, 2}, {-1.5L, -2}, {-2.5L, -2}, {2.4999L, 2},
-                       {32767.4L, 32767}, {-32768.5L, -32768}}) {
-    EXPECT_EQ(RoundToInt(c.x), c.expected) << static_cast<double>(c.x);
-    EXPECT_EQ(RoundToLong(c.x), c.expected) << static_cast<double>(c.x);
+  for (const Case c : {Case{2.5f, 2}, {3.5f, 4}, {-0.5f, 0}, {0.5f, 0}, {1.5f, 2}, {-1.5f, -2}, {-2.5f, -2}, {2.4999f, 2},
+                       {32767.4f, 32767}, {-32768.5f, -32768}}) {
+    EXPECT_EQ(RoundToInt(c.x), c.expected) << static_cast<float>(c.x);
+    EXPECT_EQ(RoundToLong(c.x), c.expected) << static_cast<float>(c.x);
   }
-  EXPECT_EQ(RoundToLong(2147483647.4L), 2147483647);
-  EXPECT_EQ(RoundToLong(-2147483648.5L), INT32_MIN);
+  EXPECT_EQ(RoundToLong(ext(INT32_MAX) + 0.4f), INT32_MAX);
+  EXPECT_EQ(RoundToLong(ext(INT32_MIN) - 0.5f), INT32_MIN);
 }
 
 TEST(Numbers, FloorGoesTowardMinusInfinity) {
-  EXPECT_EQ(Floor(2.7L), 2.0f);
-  EXPECT_EQ(Floor(-2.5L), -3.0f);
-  EXPECT_EQ(Floor(-0.5L), -1.0f);
+  EXPECT_EQ(Floor(2.7f), 2.0f);
+  EXPECT_EQ(Floor(-2.5f), -3.0f);
+  EXPECT_EQ(Floor(-0.5f), -1.0f);
   EXPECT_EQ(Floor(7), 7.0f);
 }
 
 TEST(Numbers, OutOfRangeConversionsOverflow) {
-  for (const ext x : {32767.5L, -32769.0L, 1e10L, std::numeric_limits<ext>::quiet_NaN(),
-                      std::numeric_limits<ext>::infinity()}) {
-    EXPECT_EQ(FaultOf([&] { RoundToInt(x); }), Fault::Overflow) << static_cast<double>(x);
+  for (const ext x : {ext(32767.5f), ext(-32769), ext(1e10f), ext(std::numeric_limits<float>::quiet_NaN()),
+                      ext(std::numeric_limits<float>::infinity())}) {
+    EXPECT_EQ(FaultOf([&] { RoundToInt(x); }), Fault::Overflow) << static_cast<float>(x);
   }
-  for (const ext x : {2147483647.5L, -2147483649.0L, 1e20L}) {
-    EXPECT_EQ(FaultOf([&] { RoundToLong(x); }), Fault::Overflow) << static_cast<double>(x);
+  for (const ext x : {ext(INT32_MAX) + 0.5f, ext(INT32_MIN) - 1, ext(1e20f)}) {
+    EXPECT_EQ(FaultOf([&] { RoundToLong(x); }), Fault::Overflow) << static_cast<float>(x);
   }
-  EXPECT_EQ(FaultOf([] { Single(1e39L); }), Fault::Overflow);
+  EXPECT_EQ(FaultOf([] { Single(ext(3e38f) * 10); }), Fault::Overflow);
 }
 
 TEST(Numbers, FaultMessages) {

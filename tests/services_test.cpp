@@ -80,14 +80,14 @@ TEST_F(ServicesTest, LinesIncludeBothEndsAndClipAtTheEdges) {
 }
 
 TEST_F(ServicesTest, CoordinatesRoundToEvenAndWrapAtSixteenBits) {
-  s.PlotPixel(2.5L, 3.5L, 9);  // ties to even: (2, 4)
+  s.PlotPixel(2.5f, 3.5f, 9);  // ties to even: (2, 4)
   EXPECT_EQ(At(2, 4), 9);
   s.PlotPixel(65536 + 100, 100, 9);  // the low 16 bits are 100
   EXPECT_EQ(At(100, 100), 9);
   s.PlotPixel(65535, 100, 9);  // reads as -1: off the screen
   EXPECT_EQ(Lit(), 2);
-  EXPECT_EQ(FaultOf([&] { s.PlotPixel(3e9L, 0, 1); }), Fault::Overflow);
-  EXPECT_EQ(FaultOf([&] { s.DrawLine(0, 0, std::numeric_limits<ext>::infinity(), 0, 1); }), Fault::Overflow);
+  EXPECT_EQ(FaultOf([&] { s.PlotPixel(3e9f, 0, 1); }), Fault::Overflow);
+  EXPECT_EQ(FaultOf([&] { s.DrawLine(0, 0, std::numeric_limits<float>::infinity(), 0, 1); }), Fault::Overflow);
 }
 
 TEST_F(ServicesTest, FillBoxOrdersCornersAndCutsAtTheScreen) {
@@ -115,12 +115,12 @@ TEST_F(ServicesTest, BoxOutlineHasFourSides) {
 }
 
 TEST_F(ServicesTest, CircleFollowsTheMidpointSteps) {
-  s.DrawCircle(100, 100, 0.4L, 3);  // rounds to 0: the centre alone
+  s.DrawCircle(100, 100, 0.4f, 3);  // rounds to 0: the centre alone
   EXPECT_EQ(Lit(), 1);
   EXPECT_EQ(At(100, 100), 3);
 
   s.ClearScreen();
-  s.DrawCircle(100, 100, 2.5L, 3);  // ties to even: radius 2
+  s.DrawCircle(100, 100, 2.5f, 3);  // ties to even: radius 2
   const int expected[][2] = {{2, 0}, {2, 1}, {1, 2}, {0, 2}};
   for (const auto& p : expected) {
     for (const int sx : {-1, 1}) {
@@ -137,10 +137,10 @@ TEST_F(ServicesTest, CircleFollowsTheMidpointSteps) {
 
 TEST_F(ServicesTest, CircleDomain) {
   EXPECT_EQ(FaultOf([&] { s.DrawCircle(1, 1, -1, 1); }), Fault::IllegalFunctionCall);
-  EXPECT_EQ(FaultOf([&] { s.DrawCircle(1, 1, -0.0L, 1); }), Fault::IllegalFunctionCall);
-  EXPECT_EQ(FaultOf([&] { s.DrawCircle(1, 1, 32767.5L, 1); }), Fault::IllegalFunctionCall);
+  EXPECT_EQ(FaultOf([&] { s.DrawCircle(1, 1, -0.0f, 1); }), Fault::IllegalFunctionCall);
+  EXPECT_EQ(FaultOf([&] { s.DrawCircle(1, 1, 32767.5f, 1); }), Fault::IllegalFunctionCall);
   EXPECT_EQ(FaultOf([&] { s.DrawCircle(1, 1, 5, -2); }), Fault::IllegalFunctionCall);
-  s.DrawCircle(320, 240, 32767.4L, -1);  // the largest radius is allowed
+  s.DrawCircle(320, 240, 32767.4f, -1);  // the largest radius is allowed
   s.DrawCircle(1, 1, 5, 300);
   EXPECT_EQ(At(6, 1), 15);
 }

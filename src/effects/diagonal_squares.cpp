@@ -2,8 +2,6 @@
 // diagonal x = y; one corner stays put while the other moves along it.
 #include "effects/diagonal_squares.h"
 
-#include <cmath>
-
 #include "effects/stage.h"
 
 namespace vgademo {
@@ -38,7 +36,7 @@ void RunDiagonalSquares(Stage& stage) {
     const bool fromD = mode == 1 || mode == 3;
     const auto holds = [&] {
       const ext difference = fromD ? ext(squareA) - squareB : ext(squareB) - squareA;
-      return std::fabs(difference) > 1 && std::fabs(ext(squareA) + squareB) < sumLimit;
+      return Abs(difference) > 1 && Abs(ext(squareA) + squareB) < sumLimit;
     };
     const auto moveBy = [&](ext step) {
       squareB = ext(squareB) + step;

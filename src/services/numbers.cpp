@@ -1,7 +1,6 @@
 #include "services/numbers.h"
 
 #include <cmath>
-#include <limits>
 
 namespace vgademo {
 
@@ -15,16 +14,13 @@ std::string_view FaultMessage(Fault fault) {
 
 void RaiseFault(Fault fault) { throw FaultRaised{fault}; }
 
-float Floor(ext x) { return Single(std::floor(x)); }
+float Floor(ext x) { return Single(FloorToWhole(x)); }
 
 namespace {
-// Rounds to nearest, ties to even (the default rounding mode, never changed
-// by this program), checking the result against [lo, hi]. rint rounds as
-// nearbyint does; it only may raise the inexact flag, which nothing reads,
-// and it is many times cheaper on every coordinate of every request.
+// Rounds to nearest, ties to even, checking the result against [lo, hi].
 std::int64_t RoundChecked(ext x, std::int64_t lo, std::int64_t hi) {
-  const ext r = std::rint(x);
-  if (!(r >= static_cast<ext>(lo) && r <= static_cast<ext>(hi))) RaiseFault(Fault::Overflow);
+  const ext r = RoundToWhole(x);
+  if (!(r >= lo && r <= hi)) RaiseFault(Fault::Overflow);
   return static_cast<std::int64_t>(r);
 }
 }  // namespace
@@ -35,7 +31,7 @@ std::int32_t RoundToLong(ext x) { return static_cast<std::int32_t>(RoundChecked(
 
 float Single(ext x) {
   const float f = static_cast<float>(x);
-  if (std::isinf(f) && !std::isinf(x)) RaiseFault(Fault::Overflow);
+  if (std::isinf(f) && !IsInfinite(x)) RaiseFault(Fault::Overflow);
   return f;
 }
 

@@ -1,17 +1,36 @@
 #pragma once
 // Number rules every effect relies on: variables are IEEE singles, every
 // expression is evaluated in extended precision and rounded once when stored.
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string_view>
+
+#include "services/soft_extended.h"
 
 namespace vgademo {
 
-// Extended-precision intermediate (64-bit significand on x86-64). Write
-// `ext(a) / b + a` where an expression could be inexact in single precision;
-// assigning the result to a float variable is the single rounding on store.
+// Extended-precision intermediate: a 64-bit significand, rounded to nearest
+// even after each operation. Write `ext(a) / b + a` where an expression could
+// be inexact in single precision; assigning the result to a float variable is
+// the single rounding on store. Where long double is that format (x86-64) it
+// is the hardware's; elsewhere, or when VGADEMO_SOFT_EXTENDED forces it, the
+// same arithmetic in software. Both forms offer Abs, RoundToWhole,
+// FloorToWhole, SignBit, IsNan and IsInfinite.
+#if VGADEMO_SOFT_EXTENDED || LDBL_MANT_DIG != 64
+using ext = SoftExtended;
+#else
 using ext = long double;
-static_assert(std::numeric_limits<ext>::digits == 64, "the number rules need a 64-bit significand for intermediates");
+inline ext Abs(ext x) { return std::fabs(x); }
+// rint rounds as nearbyint does in the default mode, which nothing changes;
+// it only may raise the inexact flag, which nothing reads, and is many times
+// cheaper on every coordinate of every request.
+inline ext RoundToWhole(ext x) { return std::rint(x); }
+inline ext FloorToWhole(ext x) { return std::floor(x); }
+inline bool SignBit(ext x) { return std::signbit(x); }
+inline bool IsNan(ext x) { return std::isnan(x); }
+inline bool IsInfinite(ext x) { return std::isinf(x); }
+#endif
 
 enum class Fault : std::uint8_t { IllegalFunctionCall, Overflow };
 

@@ -1,7 +1,5 @@
 #include "services/services.h"
 
-#include <cmath>
-
 #include "services/raster.h"
 
 namespace vgademo {
@@ -54,8 +52,8 @@ void Services::DrawCircle(ext x, ext y, ext radius, int colour) {
   const int ix = Coordinate(x), iy = Coordinate(y);
   // A negative radius, negative zero included, and colours below -1 are
   // outside the service's domain.
-  if (std::signbit(radius) || std::isnan(radius) || colour < -1) RaiseFault(Fault::IllegalFunctionCall);
-  const ext rounded = std::rint(radius);
+  if (SignBit(radius) || IsNan(radius) || colour < -1) RaiseFault(Fault::IllegalFunctionCall);
+  const ext rounded = RoundToWhole(radius);
   if (rounded > INT16_MAX) RaiseFault(Fault::IllegalFunctionCall);
   const int r = static_cast<int>(rounded);
   Done(Request::Circle, raster::Circle(screen_, ix, iy, r, AttributeOf(colour)));

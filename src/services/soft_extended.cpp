@@ -1,0 +1,81 @@
+#include "services/soft_extended.h"
+
+namespace vgademo {
+
+SoftExtended SoftExtended::SpecialSum(SoftExtended a, SoftExtended b) {
+  if (IsNan(a) || IsNan(b)) return {false, 1, kSpecial};
+  if (IsInfinite(a) && IsInfinite(b)) return a.negative_ == b.negative_ ? a : SoftExtended{false, 1, kSpecial};
+  if (IsInfinite(a)) return a;
+  if (IsInfinite(b)) return b;
+  // At least one zero: the other operand, or a zero negative only when both are.
+  if (b.exponent_ == kZero) return a.exponent_ == kZero ? SoftExtended{a.negative_ && b.negative_, 0, kZero} : a;
+  return b;
+}
+
+SoftExtended operator/(SoftExtended a, SoftExtended b) {
+  using Wide = SoftExtended::Wide;
+  const bool negative = a.negative_ != b.negative_;
+  if (!a.IsRegular() || !b.IsRegular()) {
+    const bool aZero = a.exponent_ == SoftExtended::kZero, bZero = b.exponent_ == SoftExtended::kZero;
+    if (IsNan(a) || IsNan(b) || (aZero && bZero) || (IsInfinite(a) && IsInfinite(b))) return {negative, 1, SoftExtended::kSpecial};
+    if (IsInfinite(a) || bZero) return {negative, 0, SoftExtended::kSpecial};
+    return {negative, 0, SoftExtended::kZero};
+  }
+  // A dividend shifted so that the quotient has exactly 64 bits; the
+  // remainder against half the divisor gives the rounding, and two bits
+  // below the quotient carry it to Rounded.
+  const int shift = a.significand_ >= b.significand_ ? 63 : 64;
+  const Wide dividend = static_cast<Wide>(a.significand_) << shift;
+  const auto quotient = static_cast<std::uint64_t>(dividend / b.significand_);
+  const Wide twiceRemainder = (dividend - static_cast<Wide>(quotient) * b.significand_) << 1;
+  const unsigned below = twiceRemainder > b.significand_ ? 3 : twiceRemainder == b.significand_ ? 2 : twiceRemainder != 0 ? 1 : 0;
+  return SoftExtended::Rounded(negative, (static_cast<Wide>(quotient) << 2) | below, a.exponent_ - b.exponent_ - shift - 2);
+}
+
+std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) {
+  if (IsNan(a) || IsNan(b)) return std::partial_ordering::unordered;
+  const bool aZero = a.exponent_ == SoftExtended::kZero, bZero = b.exponent_ == SoftExtended::kZero;
+  if (aZero && bZero) return std::partial_ordering::equivalent;
+  if (a.negative_ != b.negative_) return a.negative_ ? std::partial_ordering::less : std::partial_ordering::greater;
+  // Same sign: order the magnitudes, reversed for negative values.
+  std::strong_ordering magnitude = a.exponent_ <=> b.exponent_;
+  if (magnitude == 0) magnitude = a.significand_ <=> b.significand_;
+  return a.negative_ ? 0 <=> magnitude : magnitude <=> 0;
+}
+
+SoftExtended RoundToWhole(SoftExtended x) {
+  if (!x.IsRegular() || x.exponent_ >= 0) return x;
+  const bool negative = x.negative_;
+  std::uint64_t whole = 0, fraction = 0;
+  if (x.exponent_ > -64) {
+    whole = x.significand_ >> -x.exponent_;
+    fraction = x.significand_ << (64 + x.exponent_);
+  } else if (x.exponent_ == -64) {
+    fraction = x.significand_;
+  }  // below 2^-1: rounds to zero
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+  if (fraction > kHalf || (fraction == kHalf && (whole & 1) != 0)) ++whole;  // a whole of 2^64 cannot arise below 2^64
+  return SoftExtended::FromMagnitude(negative, whole, 0);
+}
+
+SoftExtended FloorToWhole(SoftExtended x) {
+  if (!x.IsRegular() || x.exponent_ >= 0) return x;
+  std::uint64_t whole = 0;
+  bool fraction = true;
+  if (x.exponent_ > -64) {
+    whole = x.significand_ >> -x.exponent_;
+    fraction = (x.significand_ << (64 + x.exponent_)) != 0;
+  }
+  if (x.negative_ && fraction) ++whole;
+  return SoftExtended::FromMagnitude(x.negative_, whole, 0);
+}
+
+std::int64_t SoftExtended::Truncated() const {
+  if (!IsRegular() || exponent_ <= -64) return IsInfinite(*this) ? (negative_ ? INT64_MIN : INT64_MAX) : 0;
+  if (exponent_ >= 0) return negative_ ? INT64_MIN : INT64_MAX;
+  const std::uint64_t whole = significand_ >> -exponent_;
+  if (whole > static_cast<std::uint64_t>(INT64_MAX)) return negative_ ? INT64_MIN : INT64_MAX;
+  return negative_ ? -static_cast<std::int64_t>(whole) : static_cast<std::int64_t>(whole);
+}
+
+}  // namespace vgademo

@@ -29,3 +29,18 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libg
 PACKAGE_PACKAGES=(dpkg-dev file)
 # What checking the installed files and the package needs besides.
 PACKAGE_CHECK_PACKAGES=("${PACKAGE_PACKAGES[@]}" desktop-file-utils appstream lintian groff-base man-db)
+
+# Lets Debian install another architecture's libraries beside the native ones
+# (multiarch, e.g. arm64 for libpng-dev:arm64): added as root, or the exact
+# commands printed. The package lists are fetched by ensure_packages.
+ensure_architecture() {
+  dpkg --print-foreign-architectures | grep -qx "$1" && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Adding the Debian architecture $1"
+    dpkg --add-architecture "$1"
+  else
+    echo "Debian does not install $1 packages here yet. Allow it with:" >&2
+    echo "  sudo dpkg --add-architecture $1 && sudo apt-get update" >&2
+    return 1
+  fi
+}

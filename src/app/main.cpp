@@ -16,7 +16,9 @@
 #include "app/screenshot.h"
 #include "app/starting_platform.h"
 #include "platform/headless/headless_platform.h"
+#if VGADEMO_WINDOW
 #include "platform/sdl/sdl_platform.h"
+#endif
 #include "sequencer/sequencer.h"
 
 namespace {
@@ -133,6 +135,11 @@ int main(int argc, char** argv) {
     return std::make_unique<Run>(platform, *line, std::move(recording))->Go(*line);
   }
 
+#if !VGADEMO_WINDOW
+  constexpr int kNoDisplayStatus = 3;  // the window platform's status for no display, in a build without it
+  std::fprintf(stderr, "vgademo: this build has no window; run it with --headless\n");
+  return kNoDisplayStatus;
+#else
   const auto window = SdlPlatform::Open(line->windowOptions, error);
   if (!window) {
     std::fprintf(stderr, "vgademo: %s\n", error.c_str());
@@ -144,4 +151,5 @@ int main(int argc, char** argv) {
     return Finish(*line, run->program, {ended.reason, ended.status, std::nullopt}, run->recording.get());
   });
   return run->Go(*line);
+#endif
 }

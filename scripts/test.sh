@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: once built by g++, then once more
-# built by clang under AddressSanitizer and UndefinedBehaviorSanitizer (all
-# but the checks of the installed files and the Debian package, which the g++
-# build, the one that is shipped, has passed).
+# Builds everything and runs every test: once built by g++, once more with
+# the software extended precision forced, once built by clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer; then the ARM64 and
+# WebAssembly builds against the native one (scripts/cross.sh). The checks of
+# the installed files and the Debian package run in the g++ build, the one
+# that is shipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -14,6 +16,11 @@ echo "== g++, Release as the demo is built: build and test"
 cmake -S . -B build/gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release -DVGADEMO_BENCH=ON >/dev/null
 cmake --build build/gcc -j "$jobs"
 ctest --test-dir build/gcc --output-on-failure -j "$jobs"
+
+echo "== g++ with the software extended precision: build and test (the window's own tests aside)"
+cmake -S . -B build/soft -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release -DVGADEMO_SOFT_EXTENDED=ON >/dev/null
+cmake --build build/soft -j "$jobs"
+ctest --test-dir build/soft --output-on-failure -j "$jobs" -LE window
 
 echo "== clang with AddressSanitizer and UndefinedBehaviorSanitizer: build and test"
 cmake -S . -B build/sanitize -DCMAKE_CXX_COMPILER=clang++-14 -DVGADEMO_SANITIZE=ON -DVGADEMO_FUZZ=ON >/dev/null
@@ -36,3 +43,6 @@ for target in key_script command_line drawing; do
   fi
   rm -rf "$found" "$log"
 done
+
+echo "== ARM64 and WebAssembly against the native build"
+bash scripts/cross.sh

@@ -6,6 +6,7 @@
 #include <set>
 #include <string_view>
 
+#include "app/decimal_text.h"
 #include "app/recording.h"
 #include "sequencer/sequencer.h"
 
@@ -43,8 +44,7 @@ bool ParseSpeed(std::string_view text, std::optional<double>& speed) {
     return true;
   }
   double value = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
+  if (!ReadDecimal(text, value)) return false;
   if (!(value >= kSlowestSpeed && value <= kFastestSpeed)) return false;
   speed = value;
   return true;

@@ -1,5 +1,7 @@
 #include "app/recording.h"
 
+#include <gif_lib.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

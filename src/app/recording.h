@@ -5,8 +5,6 @@
 // and a frame stores only the rectangle whose colours changed, palette
 // changes included. The time is classic, never the wall clock's, so the same
 // headless command always gives the same bytes.
-#include <gif_lib.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +13,8 @@
 #include "app/output_file.h"
 #include "services/forwarding_platform.h"
 #include "services/screen.h"
+
+struct GifFileType;  // giflib's, met only in recording.cpp
 
 namespace vgademo {
 
@@ -62,7 +62,7 @@ class Recording {
   Frame pending_;  // written once the next frame's time, and so its delay, is known
   bool hasPending_ = false;
   std::string error_;  // the first failure; nothing more is written after it
-  std::vector<GifPixelType> line_;
+  std::vector<std::uint8_t> line_;  // giflib's pixel type
 };
 
 // Passes every call on, charging each request and poll to the recording

@@ -1,7 +1,8 @@
 #include "app/report.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "app/decimal_text.h"
 
 namespace vgademo {
 namespace {
@@ -25,9 +26,7 @@ void AppendSingle(std::string& out, float value) {
     out += "null";
     return;
   }
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
+  out += ShortestSingle(value);
 }
 
 }  // namespace

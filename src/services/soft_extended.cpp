@@ -21,15 +21,18 @@ SoftExtended operator/(SoftExtended a, SoftExtended b) {
     if (IsInfinite(a) || bZero) return {negative, 0, SoftExtended::kSpecial};
     return {negative, 0, SoftExtended::kZero};
   }
+  if (b.significand_ == std::uint64_t{1} << 63) {  // a power of 2: exact
+    return {negative, a.significand_, a.exponent_ - b.exponent_ - 63};
+  }
   // A dividend shifted so that the quotient has exactly 64 bits; the
-  // remainder against half the divisor gives the rounding, and two bits
-  // below the quotient carry it to Rounded.
+  // remainder against half the divisor gives the rounding, as the two bits
+  // below the quotient that Rounded reads.
   const int shift = a.significand_ >= b.significand_ ? 63 : 64;
   const Wide dividend = static_cast<Wide>(a.significand_) << shift;
   const auto quotient = static_cast<std::uint64_t>(dividend / b.significand_);
   const Wide twiceRemainder = (dividend - static_cast<Wide>(quotient) * b.significand_) << 1;
   const unsigned below = twiceRemainder > b.significand_ ? 3 : twiceRemainder == b.significand_ ? 2 : twiceRemainder != 0 ? 1 : 0;
-  return SoftExtended::Rounded(negative, (static_cast<Wide>(quotient) << 2) | below, a.exponent_ - b.exponent_ - shift - 2);
+  return SoftExtended::Rounded(negative, quotient, static_cast<std::uint64_t>(below) << 62, a.exponent_ - b.exponent_ - shift);
 }
 
 std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) {

@@ -88,7 +88,7 @@ class SoftExtended {
   friend bool IsInfinite(SoftExtended x) { return x.exponent_ == kSpecial && x.significand_ == 0; }
 
  private:
-  __extension__ typedef unsigned __int128 Wide;  // the exact sums and products before rounding
+  __extension__ typedef unsigned __int128 Wide;  // exact products and dividends
 
   // A finite non-zero value is significand_ * 2^exponent_ with the
   // significand's top bit set. Zero has significand 0 and the lowest
@@ -113,42 +113,66 @@ class SoftExtended {
     const int shift = std::countl_zero(magnitude);
     return {negative, magnitude << shift, exponent - shift};
   }
-  // magnitude * 2^exponent rounded to 64 bits; magnitude is not 0.
-  static SoftExtended Rounded(bool negative, Wide magnitude, std::int32_t exponent) {
-    const auto high = static_cast<std::uint64_t>(magnitude >> 64);
-    const int shift = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(magnitude));
-    magnitude <<= shift;
-    std::uint64_t significand = static_cast<std::uint64_t>(magnitude >> 64);
-    const auto rest = static_cast<std::uint64_t>(magnitude);
-    exponent += 64 - shift;
+  // (high + low / 2^64) * 2^exponent rounded to 64 bits; high's top bit is set.
+  static SoftExtended Rounded(bool negative, std::uint64_t high, std::uint64_t low, std::int32_t exponent) {
     constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-    if (rest > kHalf || (rest == kHalf && (significand & 1) != 0)) {
-      if (++significand == 0) {
-        significand = kHalf;
+    if (low > kHalf || (low == kHalf && (high & 1) != 0)) {
+      if (++high == 0) {
+        high = kHalf;
         ++exponent;
       }
     }
-    return {negative, significand, exponent};
+    return {negative, high, exponent};
+  }
+  // The same for (high + low / 2^64) * 2^exponent with any high but not both zero.
+  static SoftExtended Normalized(bool negative, std::uint64_t high, std::uint64_t low, std::int32_t exponent) {
+    if (high == 0) {
+      high = low;
+      low = 0;
+      exponent -= 64;
+    }
+    const int shift = std::countl_zero(high);
+    if (shift != 0) {
+      high = (high << shift) | (low >> (64 - shift));
+      low <<= shift;
+      exponent -= shift;
+    }
+    return Rounded(negative, high, low, exponent);
   }
   static SoftExtended Sum(SoftExtended a, SoftExtended b, bool subtract) {
     b.negative_ = b.negative_ != subtract;
     if (!a.IsRegular() || !b.IsRegular()) return SpecialSum(a, b);
     if (a.exponent_ < b.exponent_ || (a.exponent_ == b.exponent_ && a.significand_ < b.significand_)) std::swap(a, b);
-    // Both significands with 63 bits of room below, the smaller one shifted
-    // into line; bits shifted out leave a sticky lowest bit, which is enough
-    // for the rounding because the room below is so wide.
-    const Wide large = static_cast<Wide>(a.significand_) << 63;
-    Wide small = static_cast<Wide>(b.significand_) << 63;
+    // The smaller significand shifted into line: `high` beside the larger
+    // one, `low` the 64 bits below. Bits shifted out further leave a sticky
+    // lowest bit, which is enough for the rounding: a difference needs at
+    // most one bit of normalising whenever any bit was lost.
     const std::uint32_t apart = static_cast<std::uint32_t>(a.exponent_) - static_cast<std::uint32_t>(b.exponent_);
-    if (apart >= 127) {
-      small = 1;
-    } else if (apart != 0) {
-      const bool lost = (small & ((Wide{1} << apart) - 1)) != 0;
-      small = (small >> apart) | static_cast<Wide>(lost);
+    const std::uint64_t small = b.significand_;
+    std::uint64_t high = 0, low = 0;
+    if (apart == 0) {
+      high = small;
+    } else if (apart < 64) {
+      high = small >> apart;
+      low = small << (64 - apart);
+    } else if (apart == 64) {
+      low = small;
+    } else if (apart < 128) {
+      low = (small >> (apart - 64)) | static_cast<std::uint64_t>((small << (128 - apart)) != 0);
+    } else {
+      low = 1;
     }
-    const Wide magnitude = a.negative_ == b.negative_ ? large + small : large - small;
-    if (magnitude == 0) return {false, 0, kZero};
-    return Rounded(a.negative_, magnitude, a.exponent_ - 63);
+    if (a.negative_ == b.negative_) {
+      const std::uint64_t sum = a.significand_ + high;
+      if (sum >= high) return Rounded(a.negative_, sum, low, a.exponent_);
+      // Carried out of 64 bits: one bit lower, the lost bit kept sticky.
+      return Rounded(a.negative_, (sum >> 1) | (std::uint64_t{1} << 63), (low >> 1) | (sum << 63) | (low & 1),
+                     a.exponent_ + 1);
+    }
+    const std::uint64_t differenceLow = 0 - low;
+    const std::uint64_t differenceHigh = a.significand_ - high - static_cast<std::uint64_t>(low != 0);
+    if (differenceHigh == 0 && differenceLow == 0) return {false, 0, kZero};
+    return Normalized(a.negative_, differenceHigh, differenceLow, a.exponent_);
   }
   static SoftExtended SpecialSum(SoftExtended a, SoftExtended b);
   std::int64_t Truncated() const;
@@ -187,9 +211,8 @@ inline SoftExtended::operator float() const {
     } else {
       const std::int64_t drop = biased >= 1 ? 40 : 41 - biased;
       if (drop <= 64) {
-        const Wide scaled = static_cast<Wide>(significand_) << 64 >> drop;  // kept bits above bit 64
-        const auto kept = static_cast<std::uint32_t>(scaled >> 64);
-        const auto rest = static_cast<std::uint64_t>(scaled);
+        const auto kept = drop == 64 ? 0u : static_cast<std::uint32_t>(significand_ >> drop);
+        const std::uint64_t rest = drop == 64 ? significand_ : significand_ << (64 - drop);  // the dropped bits, on top
         // The hidden bit of a normal single carries into its exponent field.
         std::uint32_t result = biased >= 1 ? (static_cast<std::uint32_t>(biased - 1) << 23) + kept : kept;
         constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
@@ -214,7 +237,8 @@ inline SoftExtended operator*(SoftExtended a, SoftExtended b) {
     return {negative, 0, SoftExtended::kZero};
   }
   const SoftExtended::Wide product = static_cast<SoftExtended::Wide>(a.significand_) * b.significand_;
-  return SoftExtended::Rounded(negative, product, a.exponent_ + b.exponent_);
+  return SoftExtended::Normalized(negative, static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product),
+                                  a.exponent_ + b.exponent_ + 64);
 }
 
 }  // namespace vgademo

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Runs the same headless command lines on the native build and on each cross
 build and compares them: exit status, standard output (the report) and
-standard error byte for byte, and the screenshot's pixels and palette (its
-compressed bytes may differ between PNG encoders).
+standard error byte for byte, and the screenshot's pixels, palette and file
+mode (its compressed bytes may differ between PNG encoders).
 
     compare_runs.py --native build/cross/native/vgademo \\
         --target arm64 'qemu-aarch64 -L /usr/aarch64-linux-gnu build/aarch64/vgademo' \\
@@ -63,9 +63,10 @@ def random_run(rng):
 
 
 def picture(path):
-    """(width, height, palette, pixels) of an 8-bit indexed PNG, or None when there is no file."""
+    """(file mode, width, height, palette, pixels) of an 8-bit indexed PNG, or None when there is no file."""
     if not path.exists():
         return None
+    mode = path.stat().st_mode
     data = path.read_bytes()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         return ("not a PNG",)
@@ -104,7 +105,7 @@ def picture(path):
                 row[x] = (row[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
         rows.append(bytes(row))
         previous = row
-    return (width, height, palette, b"".join(rows))
+    return (mode, width, height, palette, b"".join(rows))
 
 
 def run(command, args, screenshot):

@@ -1,0 +1,26 @@
+// Recording where there is no giflib to write the GIF (WebAssembly): every
+// --record is refused when the run starts, as a file that cannot be made.
+// Only WebAssembly's clang builds this file; the recording platform's
+// fields serve recording.cpp alone.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wunused-private-field"
+#include "app/recording.h"
+#pragma clang diagnostic pop
+
+namespace vgademo {
+
+std::unique_ptr<Recording> Recording::Create(const std::string&, int, int, std::string& error) {
+  error = "this build cannot record: it has no GIF encoder";
+  return nullptr;
+}
+
+Recording::~Recording() = default;
+
+// Never reached: no recording is ever made.
+bool Recording::Finish(const Screen&, std::string&) { return false; }
+void RecordingPlatform::AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) {
+  ForwardingPlatform::AfterRequest(screen, request, pixels);
+}
+void RecordingPlatform::AfterPoll(std::uint64_t pollNumber) { ForwardingPlatform::AfterPoll(pollNumber); }
+
+}  // namespace vgademo

@@ -14,7 +14,10 @@
 #include <limits>
 #include <sstream>
 
+#include "app/cycling_platform.h"
 #include "platform/headless/headless_platform.h"
+#include "sequencer/sequencer.h"
+#include "support/stand_in_platforms.h"
 #include "support/run_binary.h"
 
 namespace vgademo::testing {
@@ -90,6 +93,63 @@ TEST(HeadlessRun, StartIsTheRunOfKeysAtTheFirstPolls) {
   ASSERT_EQ(started.status, 0) << started.err;
   EXPECT_EQ(started.out, typed.out);
   EXPECT_EQ(ReportNumber(started.out, "effect"), 6);
+}
+
+// --cycle's spaces are typed keys: the run is the one a script of spaces at
+// the same polls makes, and they come every SECONDS of classic time that
+// passes with no key typed (a typed key starts the wait afresh).
+TEST(HeadlessRun, CycleMovesOnAsTypedSpacesWould) {
+  constexpr double kSeconds = 3;
+  HeadlessOptions options;
+  options.keys = {{40, KeyEntry{'a', 0}}};
+  options.maxPolls = 30000;
+  HeadlessPlatform headless(options);
+  CyclingPlatform cycling(headless, kSeconds);
+  ClassicClock clock(cycling);
+  // The classic time at each poll, and the polls whose result was a space.
+  std::vector<double> pollMicros{0};
+  std::vector<std::uint64_t> moves;
+  class Spy final : public ForwardingPlatform {
+   public:
+    Spy(Platform& inner, const Services*& watched, ClassicClock& timer, std::vector<double>& times,
+        std::vector<std::uint64_t>& found)
+        : ForwardingPlatform(inner), services_(watched), clock_(timer), times_(times), moves_(found) {}
+    void AfterPoll(std::uint64_t pollNumber) override {
+      times_.push_back(clock_.micros);
+      if (services_->latestPoll() == " ") moves_.push_back(pollNumber);
+      ForwardingPlatform::AfterPoll(pollNumber);
+    }
+
+   private:
+    const Services*& services_;
+    ClassicClock& clock_;
+    std::vector<double>& times_;
+    std::vector<std::uint64_t>& moves_;
+  };
+  const Services* watched = nullptr;
+  Spy spy(clock, watched, clock, pollMicros, moves);
+  auto services = std::make_unique<Services>(spy);
+  auto program = std::make_unique<Program>(*services);
+  watched = services.get();
+  RunProgram(*program, spy);
+  ASSERT_GE(moves.size(), 3u);
+  // Each space is taken at the first poll after the wait, measured from the
+  // latest key (the typed a, or the space before).
+  std::uint64_t latestKey = 40;
+  for (const std::uint64_t move : moves) {
+    const double since = pollMicros[latestKey];
+    EXPECT_GE(pollMicros[move] - since, kSeconds * 1e6 - 1000) << "poll " << move;
+    EXPECT_LT(pollMicros[move - 1] - since, kSeconds * 1e6 + 1000) << "poll " << move;
+    latestKey = move;
+  }
+
+  std::string script = "40:a";
+  for (const std::uint64_t move : moves) script += "," + std::to_string(move) + ":space";
+  const BinaryResult cycled =
+      RunVgademo({"--headless", "--cycle", "3", "--keys", "40:a", "--max-polls", "30000", "--report"});
+  const BinaryResult typed = RunVgademo({"--headless", "--keys", script, "--max-polls", "30000", "--report"});
+  ASSERT_EQ(cycled.status, 0) << cycled.err;
+  EXPECT_EQ(cycled.out, typed.out);
 }
 
 TEST(HeadlessRun, ScreenshotIsAnIndexedPngOfTheScreen) {
@@ -280,6 +340,12 @@ TEST(HeadlessRun, BadCommandLinesExitTwoNamingTheProblem) {
       {{"--headless", "--max-polls", "5", "--frobnicate"}, "--frobnicate"},
       {{"--max-polls", "5"}, "--headless"},
       {{"--headless", "--max-polls", "5", "--start", "0"}, "--start"},
+      {{"--headless", "--max-polls", "5", "--cycle", "0"}, "--cycle"},
+      {{"--headless", "--max-polls", "5", "--cycle", "-3"}, "--cycle"},
+      {{"--headless", "--max-polls", "5", "--cycle", "nan"}, "--cycle"},
+      {{"--headless", "--max-polls", "5", "--cycle", "inf"}, "--cycle"},
+      {{"--headless", "--max-polls", "5", "--cycle", "86401"}, "--cycle"},
+      {{"--headless", "--max-polls", "5", "--cycle", "1e300"}, "--cycle"},
       {{"--headless", "--max-polls", "5", "--start", "13"}, "--start"},
       {{"--headless", "--keys", "18446744073709551615:a,18446744073709551615:esc"}, "past the last poll"},
       {{"--headless", "--max-polls", "5", "--screenshot", "--report"}, "not the option --report"},

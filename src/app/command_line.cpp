@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/decimal_text.h"
+#include "app/cycling_platform.h"
 #include "app/recording.h"
 #include "sequencer/sequencer.h"
 
@@ -115,6 +116,17 @@ constexpr std::array kOptions = {
              std::uint64_t polls = 0;
              if (!ParseWhole(value, polls) || polls < 1) return false;
              line.headlessOptions.maxPolls = polls;
+             return true;
+           }},
+    Option{"--cycle", "SECONDS", Mode::Any,
+           "move on to the next effect after SECONDS of classic\ntime with no key typed, up to a day",
+           "needs a number of seconds above 0, up to 86400",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             double seconds = 0;
+             if (!ReadDecimal(value, seconds) || !(seconds > 0 && seconds <= CyclingPlatform::kLongestSeconds)) {
+               return false;
+             }
+             line.cycleSeconds = seconds;
              return true;
            }},
     Option{"--start", "N", Mode::Any, "start at effect N, 1 to 12, as if N-1 keys had been\ntyped at the first polls",

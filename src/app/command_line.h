@@ -18,6 +18,7 @@ struct CommandLine {
   WindowOptions windowOptions;
   std::optional<std::string> screenshotPath;
   int startEffect = 1;
+  std::optional<double> cycleSeconds;
   std::optional<std::string> recordPath;
   int recordScale = 1;
   bool report = false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/cycling_platform.h"
 #include "app/recording.h"
 #include "app/report.h"
 #include "app/screenshot.h"
@@ -71,33 +72,39 @@ int Finish(const vgademo::CommandLine& line, const vgademo::Program& program, co
   return status;
 }
 
-// A run on a platform, started at the effect and recorded as the command
-// line asks. It lives on the heap: the screen alone would take more than a
-// small stack has.
+// A run on a platform, with the layers the command line asks for in front of
+// it: the lead-in of --start nearest the platform (its keys count as typed),
+// then --cycle's moves, then the recording, which sees every request. It
+// lives on the heap: the screen alone would take more than a small stack has.
 struct Run {
   Run(vgademo::Platform& platform, const vgademo::CommandLine& line, std::unique_ptr<vgademo::Recording> recording_)
-      : starting(line.startEffect > 1 ? std::make_unique<vgademo::StartingPlatform>(platform, line.startEffect)
-                                      : nullptr),
-        recording(std::move(recording_)),
-        recorder(recording ? std::make_unique<vgademo::RecordingPlatform>(
-                                 starting ? *starting : platform, *recording,
-                                 static_cast<std::uint64_t>(line.startEffect - 1))
-                           : nullptr),
-        top(recorder ? *recorder : starting ? *starting : platform),
-        services(top),
-        program(services) {}
+      : recording(std::move(recording_)), top(&platform) {
+    using namespace vgademo;
+    if (line.startEffect > 1) top = Layer(std::make_unique<StartingPlatform>(*top, line.startEffect));
+    if (line.cycleSeconds) top = Layer(std::make_unique<CyclingPlatform>(*top, *line.cycleSeconds));
+    if (recording) {
+      const auto leadInPolls = static_cast<std::uint64_t>(line.startEffect - 1);
+      top = Layer(std::make_unique<RecordingPlatform>(*top, *recording, leadInPolls));
+    }
+    services = std::make_unique<Services>(*top);
+    program = std::make_unique<Program>(*services);
+  }
 
   // The run's exit status, its outputs written.
   int Go(const vgademo::CommandLine& line) {
-    return Finish(line, program, vgademo::RunProgram(program, top), recording.get());
+    return Finish(line, *program, vgademo::RunProgram(*program, *top), recording.get());
   }
 
-  std::unique_ptr<vgademo::StartingPlatform> starting;
+  vgademo::Platform* Layer(std::unique_ptr<vgademo::Platform> layer) {
+    layers.push_back(std::move(layer));
+    return layers.back().get();
+  }
+
   std::unique_ptr<vgademo::Recording> recording;
-  std::unique_ptr<vgademo::RecordingPlatform> recorder;
-  vgademo::Platform& top;  // the platform the services talk to
-  vgademo::Services services;
-  vgademo::Program program;
+  std::vector<std::unique_ptr<vgademo::Platform>> layers;
+  vgademo::Platform* top;  // the platform the services talk to
+  std::unique_ptr<vgademo::Services> services;
+  std::unique_ptr<vgademo::Program> program;
 };
 
 // The recording the command line asks for, made before the run so that a
@@ -148,7 +155,7 @@ int main(int argc, char** argv) {
   if (!StartRecording(*line, window->refreshHertz(), recording)) return kOutputStatus;
   const auto run = std::make_unique<Run>(*window, *line, std::move(recording));
   window->OnDisplayLost([&](const RunEnded& ended) {
-    return Finish(*line, run->program, {ended.reason, ended.status, std::nullopt}, run->recording.get());
+    return Finish(*line, *run->program, {ended.reason, ended.status, std::nullopt}, run->recording.get());
   });
   return run->Go(*line);
 #endif

@@ -14,7 +14,6 @@ namespace {
 // Frames stand at least this long: a GIF's delays count hundredths, and
 // viewers show a delay under two hundredths as a slow default instead.
 constexpr std::uint64_t kShortestFrameMicros = 20'000;
-constexpr std::uint64_t kQuarterMicrosPerSecond = 4'000'000;
 constexpr std::uint64_t kQuarterMicrosPerHundredth = 40'000;
 
 // Hundredths since the start, rounded: the delays between frames then add up
@@ -23,7 +22,6 @@ std::uint64_t Hundredths(std::uint64_t quarterMicros) {
   return (quarterMicros + kQuarterMicrosPerHundredth / 2) / kQuarterMicrosPerHundredth;
 }
 
-std::uint64_t QuarterMicros(double micros) { return static_cast<std::uint64_t>(micros * 4); }
 
 struct Writer {
   std::FILE* stream;
@@ -244,15 +242,14 @@ bool Recording::Finish(const Screen& screen, std::string& error) {
 void RecordingPlatform::AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) {
   screen_ = &screen;
   if (pollsMade_ >= leadInPolls_) {
-    const RequestCost cost = ClassicCost(request);
-    recording_.Charge(screen, QuarterMicros(cost.baseMicros) + QuarterMicros(cost.perPixelMicros) * pixels);
+    recording_.Charge(screen, ClassicQuarters(request, pixels));
   }
   ForwardingPlatform::AfterRequest(screen, request, pixels);
 }
 
 void RecordingPlatform::AfterPoll(std::uint64_t pollNumber) {
   // The lead-in's last poll already counts: the effect started at draws after it.
-  if (screen_ != nullptr && pollNumber > leadInPolls_) recording_.Charge(*screen_, QuarterMicros(kClassicPollMicros));
+  if (screen_ != nullptr && pollNumber > leadInPolls_) recording_.Charge(*screen_, kClassicPollQuarters);
   pollsMade_ = pollNumber;
   ForwardingPlatform::AfterPoll(pollNumber);
 }

@@ -4,6 +4,7 @@
 // frames by it, so a recording shows the run as the window shows it at
 // classic speed, in the headless run too.
 #include <cstddef>
+#include <cstdint>
 
 #include "services/platform.h"
 
@@ -40,5 +41,15 @@ constexpr RequestCost ClassicCost(Request request) {
 
 // A keyboard poll and the loop bookkeeping around it.
 inline constexpr double kClassicPollMicros = 60;
+
+// Classic time counted exactly in whole quarter microseconds (every cost is
+// a multiple of one), so that what is timed by it (a recording's frames,
+// --cycle's moves) comes out the same on every machine.
+inline constexpr std::uint64_t kQuarterMicrosPerSecond = 4'000'000;
+constexpr std::uint64_t ClassicQuarters(Request request, std::uint32_t pixels) {
+  const RequestCost cost = ClassicCost(request);
+  return static_cast<std::uint64_t>(cost.baseMicros * 4) + static_cast<std::uint64_t>(cost.perPixelMicros * 4) * pixels;
+}
+inline constexpr std::uint64_t kClassicPollQuarters = static_cast<std::uint64_t>(kClassicPollMicros * 4);
 
 }  // namespace vgademo

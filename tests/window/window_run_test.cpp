@@ -115,6 +115,16 @@ TEST(WindowRun, TheRecordingEndsOnTheLastScreen) {
   EXPECT_GT(decoded->delays.size(), 1u);
 }
 
+// --cycle moves the window on by itself, and Escape still ends it.
+TEST(WindowRun, CycleMovesOnWithNoKeyTyped) {
+  WindowRun run({"--window", "--speed", "max", "--cycle", "5", "--report"});
+  ASSERT_TRUE(run.up()) << run.why();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  run.demo->Press({"Escape"});
+  ASSERT_EQ(run.demo->Wait(), 0) << run.demo->err();
+  EXPECT_GT(ReportNumber(run.demo->out(), "effect").value_or(0), 1) << run.demo->out();
+}
+
 TEST(WindowRun, ClosingTheWindowEndsWithStatusZero) {
   WindowRun run({"--window", "--report"});
   ASSERT_TRUE(run.up()) << run.why();

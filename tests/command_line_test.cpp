@@ -25,6 +25,7 @@ TEST(CommandLine, NoOptionFillsTheScreenAtClassicSpeed) {
   EXPECT_FALSE(line->headless);
   EXPECT_TRUE(line->windowOptions.fullScreen);
   EXPECT_EQ(line->windowOptions.speed, 1.0);
+  EXPECT_EQ(line->windowOptions.scale, PictureScale::Fill);
 }
 
 TEST(CommandLine, WindowAndSpeedChooseHowTheWindowRuns) {
@@ -32,6 +33,7 @@ TEST(CommandLine, WindowAndSpeedChooseHowTheWindowRuns) {
     std::vector<std::string> args;
     bool fullScreen;
     std::optional<double> speed;
+    PictureScale scale = PictureScale::Fill;
   };
   const Case cases[] = {
       {{"--window"}, false, 1.0},
@@ -40,6 +42,8 @@ TEST(CommandLine, WindowAndSpeedChooseHowTheWindowRuns) {
       {{"--speed", "1000"}, true, 1000.0},
       {{"--speed", "max"}, true, std::nullopt},
       {{"--window", "--speed", "max", "--report", "--screenshot", "end.png"}, false, std::nullopt},
+      {{"--scale", "integer"}, true, 1.0, PictureScale::Integer},
+      {{"--scale=fill", "--window"}, false, 1.0, PictureScale::Fill},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -47,6 +51,7 @@ TEST(CommandLine, WindowAndSpeedChooseHowTheWindowRuns) {
     ASSERT_TRUE(line) << c.args[0] << ": " << error;
     EXPECT_EQ(line->windowOptions.fullScreen, c.fullScreen) << c.args[0];
     EXPECT_EQ(line->windowOptions.speed, c.speed) << c.args[0];
+    EXPECT_EQ(line->windowOptions.scale, c.scale) << c.args[0];
   }
 }
 
@@ -67,6 +72,11 @@ TEST(CommandLine, BadWindowOptionsAreRefusedWithTheirReason) {
       {{"--speed="}, "--speed needs"},
       {{"--speed", "MAX"}, "--speed needs"},
       {{"--window=yes"}, "--window takes no value"},
+      {{"--scale"}, "--scale needs fill or integer"},
+      {{"--scale", "Integer"}, "--scale needs fill or integer"},
+      {{"--scale", "2"}, "--scale needs fill or integer"},
+      {{"--scale="}, "--scale needs fill or integer"},
+      {{"--headless", "--scale", "fill", "--max-polls", "5"}, "for the window, not --headless"},
       {{"--speed", "1", "--speed", "2"}, "given more than once"},
       {{"--headless", "--window", "--max-polls", "5"}, "for the window, not --headless"},
       {{"--headless", "--speed", "2", "--max-polls", "5"}, "for the window, not --headless"},

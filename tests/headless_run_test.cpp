@@ -339,6 +339,7 @@ TEST(HeadlessRun, BadCommandLinesExitTwoNamingTheProblem) {
       {{"--headless", "--max-polls", "5", "--screenshot"}, "--screenshot"},
       {{"--headless", "--max-polls", "5", "--frobnicate"}, "--frobnicate"},
       {{"--max-polls", "5"}, "--headless"},
+      {{"--scale", "wide"}, "--scale needs fill or integer"},
       {{"--headless", "--max-polls", "5", "--start", "0"}, "--start"},
       {{"--headless", "--max-polls", "5", "--cycle", "0"}, "--cycle"},
       {{"--headless", "--max-polls", "5", "--cycle", "-3"}, "--cycle"},

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -255,17 +258,122 @@ TEST(WindowPicture, APaletteChangeRecoloursEveryPixelOfItsAttribute) {
 TEST(WindowPicture, ThePictureFitsAt4By3WithABorder) {
   struct Case {
     int width, height;
-    PictureRect place;
+    PictureRect fill, integer;
   };
   const Case cases[] = {
-      {640, 480, {0, 0, 640, 480}},         {1280, 1024, {0, 32, 1280, 960}},   {1920, 1080, {320, 60, 1280, 960}},
-      {2560, 1440, {320, 0, 1920, 1440}},   {2560, 1920, {0, 0, 2560, 1920}},   {1279, 959, {319, 239, 640, 480}},
-      {600, 400, {33, 0, 533, 400}},        {320, 480, {0, 120, 320, 240}},
+      {640, 480, {0, 0, 640, 480}, {0, 0, 640, 480}},
+      {1280, 1024, {0, 32, 1280, 960}, {0, 32, 1280, 960}},
+      {1920, 1080, {240, 0, 1440, 1080}, {320, 60, 1280, 960}},
+      {1366, 768, {171, 0, 1024, 768}, {363, 144, 640, 480}},
+      {2560, 1440, {320, 0, 1920, 1440}, {320, 0, 1920, 1440}},
+      {2560, 1920, {0, 0, 2560, 1920}, {0, 0, 2560, 1920}},
+      {1279, 959, {0, 0, 1278, 959}, {319, 239, 640, 480}},
+      {1000, 2000, {0, 625, 1000, 750}, {180, 760, 640, 480}},
+      {600, 400, {33, 0, 533, 400}, {33, 0, 533, 400}},
+      {320, 480, {0, 120, 320, 240}, {0, 120, 320, 240}},
+      {1, 1, {0, 0, 1, 0}, {0, 0, 1, 0}},
+      {0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}},
   };
-  for (const Case& c : cases) EXPECT_EQ(FitPicture(c.width, c.height), c.place) << c.width << "x" << c.height;
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitPicture(c.width, c.height, PictureScale::Fill), c.fill) << c.width << "x" << c.height;
+    EXPECT_EQ(FitPicture(c.width, c.height, PictureScale::Integer), c.integer) << c.width << "x" << c.height;
+  }
   EXPECT_EQ(WholeScale(1920, 1040), 2);
   EXPECT_EQ(WholeScale(3840, 2160), 4);
   EXPECT_EQ(WholeScale(800, 400), 1);
+}
+
+TEST(WindowPicture, TapsAreNearestAtWholeScalesAndBlendEachEdgeIntoOnePixel) {
+  for (const int scale : {1, 2, 3, 5}) {
+    const auto taps = ScaleTaps(kScreenWidth * scale, kScreenWidth);
+    for (int x = 0; x < kScreenWidth * scale; ++x) {
+      ASSERT_EQ(taps[static_cast<std::size_t>(x)], (ScaleTap{static_cast<std::uint16_t>(x / scale), 0})) << x;
+    }
+  }
+  // 1.6 times: enlarged twice, then 0.8 times linearly.
+  EXPECT_EQ(NearestStepScale(1024, kScreenWidth), 2);
+  const auto taps = ScaleTaps(1024, kScreenWidth);
+  const std::vector<ScaleTap> start{{0, 0}, {0, 96}, {1, 0}, {1, 224}, {2, 32}, {3, 0}};
+  EXPECT_EQ(std::vector<ScaleTap>(taps.begin(), taps.begin() + 6), start);
+  EXPECT_EQ(taps.back(), (ScaleTap{kScreenWidth - 1, 0}));
+
+  for (const int size : {641, 700, 960, 1000, 1024, 1279, 1281, 1440, 1919, 2000, 3000}) {
+    SCOPED_TRACE(size);
+    const auto axis = ScaleTaps(size, kScreenWidth);
+    ASSERT_EQ(axis.size(), static_cast<std::size_t>(size));
+    std::vector<int> blendsOfEdge(kScreenWidth), shown(kScreenWidth);
+    double previous = 0;
+    for (const ScaleTap& tap : axis) {
+      ASSERT_LT(tap.weight, 256);
+      ASSERT_LT(tap.source + (tap.weight > 0), kScreenWidth);
+      const double position = tap.source + tap.weight / 256.0;
+      ASSERT_GE(position, previous);  // in order
+      previous = position;
+      if (tap.weight > 0) ++blendsOfEdge[tap.source];
+      ++shown[tap.weight < 128 ? tap.source : tap.source + 1];
+    }
+    EXPECT_LE(*std::max_element(blendsOfEdge.begin(), blendsOfEdge.end()), 1);
+    // Enlarging, every screen pixel stays in sight.
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 0), 0);
+  }
+}
+
+// The scaled picture pixel by pixel, from the taps alone.
+std::uint32_t ReferencePixel(const std::function<std::uint32_t(int, int)>& colourAt, const std::vector<ScaleTap>& columns,
+                             const std::vector<ScaleTap>& rows, int x, int y) {
+  const ScaleTap column = columns[static_cast<std::size_t>(x)], row = rows[static_cast<std::size_t>(y)];
+  const auto along = [&](int screenRow) {
+    if (column.weight == 0) return colourAt(column.source, screenRow);
+    return BlendColours(colourAt(column.source, screenRow), colourAt(column.source + 1, screenRow), column.weight);
+  };
+  return row.weight == 0 ? along(row.source) : BlendColours(along(row.source), along(row.source + 1), row.weight);
+}
+
+TEST(WindowPicture, TheScaledPictureIsTheReferencePixelByPixel) {
+  // Two busy screens in palettes of their own, every byte a pixel can hold.
+  std::mt19937 seeded(29);
+  auto screens = std::make_unique<std::array<Screen, 2>>();
+  for (Screen& screen : *screens) {
+    for (auto& pixel : screen.pixels) pixel = static_cast<std::uint8_t>(seeded() % 7 == 0 ? seeded() : seeded() % 3);
+    for (Rgb6& colour : screen.palette) colour = {std::uint8_t(seeded() % 64), std::uint8_t(seeded() % 64), std::uint8_t(seeded() % 64)};
+  }
+  constexpr std::uint32_t kGap = 0x5A5A5A5Au;
+  const struct {
+    int width, height;
+  } sizes[] = {{1, 1},       {2, 1},       {3, 2},        {7, 5},       {320, 240},   {533, 400},
+               {639, 479},   {640, 480},   {641, 481},    {640, 960},   {1000, 750},  {1024, 768},
+               {1278, 959},  {1280, 960},  {1281, 960},   {1366, 768},  {1440, 1080}, {1920, 1440}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    ScaledPicture picture(size.width, size.height);
+    const auto columns = ScaleTaps(size.width, kScreenWidth), rows = ScaleTaps(size.height, kScreenHeight);
+    // Into a buffer wider than the picture, with rows above and below: the
+    // gaps stay as they were.
+    const std::size_t pitch = static_cast<std::size_t>(size.width) + 3;
+    std::vector<std::uint32_t> buffer(pitch * static_cast<std::size_t>(size.height + 2), kGap);
+    std::uint32_t* const origin = buffer.data() + pitch + 1;
+    const auto check = [&](const std::function<std::uint32_t(int, int)>& colourAt, const char* what) {
+      for (int y = -1; y <= size.height; ++y) {
+        for (int x = -1; x + 1 < static_cast<int>(pitch); ++x) {
+          const std::uint32_t shown = origin[static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(pitch) + x];
+          const bool inside = x >= 0 && y >= 0 && x < size.width && y < size.height;
+          const std::uint32_t expected = inside ? ReferencePixel(colourAt, columns, rows, x, y) : kGap;
+          ASSERT_EQ(shown, expected) << what << " at " << x << "," << y;
+        }
+      }
+    };
+    // The second screen drawn over the first leaves nothing of it.
+    for (const Screen& screen : *screens) {
+      picture.Draw(screen, origin, pitch);
+      const auto colours = ArgbColours(screen.palette);
+      check([&](int x, int y) { return colours[screen.at(x, y) & 0x0F]; }, "screen");
+    }
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+    for (auto& pixel : argb) pixel = static_cast<std::uint32_t>(seeded());
+    picture.Draw(argb.data(), origin, pitch);
+    check([&](int x, int y) { return argb[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)]; },
+          "ARGB picture");
+  }
 }
 
 TEST(WindowPicture, FaultTextSitsOnTheGridFromTheTopRow) {

@@ -90,6 +90,15 @@ constexpr std::array kOptions = {
            [](std::string_view value, CommandLine& line, std::string&) {
              return ParseSpeed(value, line.windowOptions.speed);
            }},
+    Option{"--scale", "fill|integer", Mode::Window,
+           "fill (the default): the picture as large as fits at\n"
+           "4:3, sharp at any scale; integer: whole multiples only",
+           "needs fill or integer",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             if (value != "fill" && value != "integer") return false;
+             line.windowOptions.scale = value == "fill" ? PictureScale::Fill : PictureScale::Integer;
+             return true;
+           }},
     Option{"--headless", "", Mode::Any, "no window: a virtual screen, scripted keys, a virtual clock", "",
            SetFlag<&CommandLine::headless>},
     Option{"--keys", "POLL:KEY,...", Mode::Headless, "enter KEY just before poll number POLL",

@@ -9,9 +9,12 @@
 #include <csignal>
 #include <cstdint>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <set>
 #include <thread>
 
+#include "platform/sdl/picture.h"
 #include "support/pictures.h"
 #include "support/run_binary.h"
 #include "support/sanitizers.h"
@@ -95,6 +98,64 @@ TEST(WindowRun, TheScreenShowsTheDefaultPaletteSharplyAtTwiceTheSize) {
       }
     }
     EXPECT_EQ(seen.size(), 16u) << (fullScreen ? "full screen" : "window");
+    run.demo->Press({"Escape"});
+    EXPECT_EQ(run.demo->Wait(), 0) << run.demo->err();
+  }
+}
+
+// A window resized to 1000x700, a fractional 1.46 times the picture's
+// height: by default the picture fills it at 4:3, its pixels sharp, each edge
+// blended into one screen pixel at most; --scale integer shows it at 1x.
+TEST(WindowRun, AResizedWindowFillsItAt4By3OrKeepsAWholeScale) {
+  constexpr int kWidth = 1000, kHeight = 700;
+  const std::set<std::uint32_t> palette = DefaultColours();
+  const struct {
+    const char* scale;
+    PictureRect place;
+  } cases[] = {{"fill", {33, 0, 933, 700}}, {"integer", {180, 110, 640, 480}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    WindowRun run({"--window", "--speed", "max", "--start", "4", "--scale", c.scale});
+    ASSERT_TRUE(run.up()) << run.why();
+    run.demo->Xdotool({"windowsize", std::to_string(*run.window), std::to_string(kWidth), std::to_string(kHeight)});
+    const PictureRect place = c.place;
+    ASSERT_EQ(FitPicture(kWidth, kHeight, c.scale == std::string("fill") ? PictureScale::Fill : PictureScale::Integer),
+              place);
+    // Which rows and columns take one screen pixel alone.
+    const auto columns = ScaleTaps(place.width, 640), rows = ScaleTaps(place.height, 480);
+    std::optional<Image> image;
+    for (int shot = 0; shot < 40 && !(image && image->width == kWidth && image->height == kHeight); ++shot) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      image = Screenshot(run.display, *run.window);
+    }
+    ASSERT_TRUE(image && image->width == kWidth && image->height == kHeight) << "the window was not resized";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // specks of every colour
+    image = Screenshot(run.display, *run.window);
+    ASSERT_TRUE(image);
+    int blended = 0;
+    std::set<std::uint32_t> seen;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const std::uint32_t colour = image->at(x, y);
+        const int px = x - place.x, py = y - place.y;
+        if (px < 0 || py < 0 || px >= place.width || py >= place.height) {
+          ASSERT_EQ(colour, 0u) << "border at " << x << "," << y;
+          continue;
+        }
+        seen.insert(colour);
+        if (palette.count(colour)) continue;
+        ++blended;
+        // A colour between two of the palette's only where an edge falls.
+        ASSERT_TRUE(columns[static_cast<std::size_t>(px)].weight > 0 || rows[static_cast<std::size_t>(py)].weight > 0)
+            << std::hex << colour << " at " << std::dec << x << "," << y;
+      }
+    }
+    EXPECT_GE(seen.size(), 16u);
+    if (c.place.width == 640) {
+      EXPECT_EQ(blended, 0);
+    } else {
+      EXPECT_GT(blended, 0) << "the edges were not filtered";
+    }
     run.demo->Press({"Escape"});
     EXPECT_EQ(run.demo->Wait(), 0) << run.demo->err();
   }

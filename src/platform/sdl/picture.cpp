@@ -1,6 +1,7 @@
 #include "platform/sdl/picture.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/sdl/font_8x16.h"
 
@@ -14,8 +15,10 @@ namespace {
 
 using Colours = std::array<std::uint32_t, kAttributeCount>;
 
-void ConvertPortable(const std::uint8_t* source, std::uint32_t* argb, std::size_t pitch, const Colours& colours) {
-  for (int y = 0; y < kScreenHeight; ++y, source += kScreenWidth, argb += pitch) {
+// Each converts `rows` rows of the screen from `source` on.
+void ConvertPortable(const std::uint8_t* source, int rows, std::uint32_t* argb, std::size_t pitch,
+                     const Colours& colours) {
+  for (int y = 0; y < rows; ++y, source += kScreenWidth, argb += pitch) {
     for (int x = 0; x < kScreenWidth; ++x) argb[x] = colours[source[x] & 0x0F];
   }
 }
@@ -32,12 +35,12 @@ __m128i ChannelTable(const Colours& colours, int shift) {
 // Sixteen attributes at a time: each channel is one shuffle of its table by
 // the attributes' low 4 bits, and two rounds of interleaving lay the bytes
 // out as blue, green, red, alpha, the little-endian ARGB word.
-__attribute__((target("ssse3"))) void ConvertSsse3(const std::uint8_t* source, std::uint32_t* argb, std::size_t pitch,
-                                                   const Colours& colours) {
+__attribute__((target("ssse3"))) void ConvertSsse3(const std::uint8_t* source, int rows, std::uint32_t* argb,
+                                                   std::size_t pitch, const Colours& colours) {
   static_assert(kScreenWidth % 16 == 0);
   const __m128i blue = ChannelTable(colours, 0), green = ChannelTable(colours, 8), red = ChannelTable(colours, 16),
                 alpha = ChannelTable(colours, 24), low = _mm_set1_epi8(0x0F);
-  for (int y = 0; y < kScreenHeight; ++y, source += kScreenWidth, argb += pitch) {
+  for (int y = 0; y < rows; ++y, source += kScreenWidth, argb += pitch) {
     for (int x = 0; x < kScreenWidth; x += 16) {
       const __m128i index = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x)), low);
       const __m128i b = _mm_shuffle_epi8(blue, index), g = _mm_shuffle_epi8(green, index),
@@ -57,15 +60,15 @@ __attribute__((target("ssse3"))) void ConvertSsse3(const std::uint8_t* source, s
 // within each 128-bit half, so the attributes are first spread in groups of
 // four such that every store takes eight consecutive pixels: dword k of the
 // low half holds source group 2k, of the high half group 2k + 1.
-__attribute__((target("avx2"))) void ConvertAvx2(const std::uint8_t* source, std::uint32_t* argb, std::size_t pitch,
-                                                 const Colours& colours) {
+__attribute__((target("avx2"))) void ConvertAvx2(const std::uint8_t* source, int rows, std::uint32_t* argb,
+                                                 std::size_t pitch, const Colours& colours) {
   static_assert(kScreenWidth % 32 == 0);
   const __m256i blue = _mm256_broadcastsi128_si256(ChannelTable(colours, 0)),
                 green = _mm256_broadcastsi128_si256(ChannelTable(colours, 8)),
                 red = _mm256_broadcastsi128_si256(ChannelTable(colours, 16)),
                 alpha = _mm256_broadcastsi128_si256(ChannelTable(colours, 24)), low = _mm256_set1_epi8(0x0F),
                 spread = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-  for (int y = 0; y < kScreenHeight; ++y, source += kScreenWidth, argb += pitch) {
+  for (int y = 0; y < rows; ++y, source += kScreenWidth, argb += pitch) {
     for (int x = 0; x < kScreenWidth; x += 32) {
       const __m256i loaded = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
       const __m256i index = _mm256_and_si256(_mm256_permutevar8x32_epi32(loaded, spread), low);
@@ -104,42 +107,295 @@ std::vector<Conversion> SupportedConversions() {
   return supported;
 }
 
-void ConvertScreen(const Screen& screen, std::uint32_t* argb, std::size_t pitch) {
-  static const Conversion fastest = SupportedConversions().back();
-  ConvertScreen(screen, argb, pitch, fastest);
-}
+namespace {
 
-void ConvertScreen(const Screen& screen, std::uint32_t* argb, std::size_t pitch, Conversion conversion) {
-  const Colours colours = ArgbColours(screen.palette);
+using ConvertRows = void (*)(const std::uint8_t*, int, std::uint32_t*, std::size_t, const Colours&);
+
+ConvertRows RowsConversion(Conversion conversion) {
   switch (conversion) {
 #ifdef VGADEMO_X86_SHUFFLES
     case Conversion::Ssse3:
-      return ConvertSsse3(screen.pixels.data(), argb, pitch, colours);
+      return ConvertSsse3;
     case Conversion::Avx2:
-      return ConvertAvx2(screen.pixels.data(), argb, pitch, colours);
+      return ConvertAvx2;
 #endif
     default:
-      return ConvertPortable(screen.pixels.data(), argb, pitch, colours);
+      return ConvertPortable;
   }
 }
 
-PictureRect FitPicture(int outputWidth, int outputHeight) {
+ConvertRows FastestConversion() {
+  static const ConvertRows fastest = RowsConversion(SupportedConversions().back());
+  return fastest;
+}
+
+}  // namespace
+
+void ConvertScreen(const Screen& screen, std::uint32_t* argb, std::size_t pitch) {
+  FastestConversion()(screen.pixels.data(), kScreenHeight, argb, pitch, ArgbColours(screen.palette));
+}
+
+void ConvertScreen(const Screen& screen, std::uint32_t* argb, std::size_t pitch, Conversion conversion) {
+  RowsConversion(conversion)(screen.pixels.data(), kScreenHeight, argb, pitch, ArgbColours(screen.palette));
+}
+
+PictureRect FitPicture(int outputWidth, int outputHeight, PictureScale scale) {
   int width = 0, height = 0;
-  if (outputWidth >= kScreenWidth && outputHeight >= kScreenHeight) {
-    const int scale = WholeScale(outputWidth, outputHeight);
-    width = kScreenWidth * scale;
-    height = kScreenHeight * scale;
-  } else if (outputWidth * kScreenHeight <= outputHeight * kScreenWidth) {
+  if (scale == PictureScale::Integer && outputWidth >= kScreenWidth && outputHeight >= kScreenHeight) {
+    const int whole = WholeScale(outputWidth, outputHeight);
+    width = kScreenWidth * whole;
+    height = kScreenHeight * whole;
+  } else if (static_cast<std::int64_t>(outputWidth) * kScreenHeight <= static_cast<std::int64_t>(outputHeight) * kScreenWidth) {
     width = outputWidth;  // narrower than 4:3: the width limits
-    height = outputWidth * kScreenHeight / kScreenWidth;
+    height = static_cast<int>(static_cast<std::int64_t>(outputWidth) * kScreenHeight / kScreenWidth);
   } else {
     height = outputHeight;
-    width = outputHeight * kScreenWidth / kScreenHeight;
+    width = static_cast<int>(static_cast<std::int64_t>(outputHeight) * kScreenWidth / kScreenHeight);
   }
   return {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
 }
 
 int WholeScale(int width, int height) { return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight)); }
+
+int NearestStepScale(int outputSize, int screenSize) { return std::max(1, (outputSize + screenSize - 1) / screenSize); }
+
+std::vector<ScaleTap> ScaleTaps(int outputSize, int screenSize) {
+  const std::int64_t step = NearestStepScale(outputSize, screenSize);
+  const std::int64_t enlarged = step * screenSize, output = outputSize;
+  std::vector<ScaleTap> taps(static_cast<std::size_t>(std::max(outputSize, 0)));
+  const auto tap = [](std::int64_t source, std::int64_t weight) {
+    return ScaleTap{static_cast<std::uint16_t>(source), static_cast<std::uint16_t>(weight)};
+  };
+  for (std::int64_t x = 0; x < output; ++x) {
+    // Output pixel x's centre in enlarged pixels, less half a pixel (where
+    // the linear step centres them), over the denominator.
+    const std::int64_t position = (2 * x + 1) * enlarged - output, denominator = 2 * output;
+    const std::int64_t pixel = position / denominator, remainder = position % denominator;
+    auto& out = taps[static_cast<std::size_t>(x)];
+    if (position <= 0) {
+      out = tap(0, 0);  // before the first pixel's centre
+    } else if (pixel >= enlarged - 1) {
+      out = tap(screenSize - 1, 0);  // past the last one's
+    } else if (const std::int64_t source = pixel / step; (pixel + 1) / step == source) {
+      out = tap(source, 0);  // between two enlarged pixels of the same screen pixel
+    } else {
+      const std::int64_t weight = (remainder * 256 + output) / denominator;
+      out = weight == 256 ? tap(source + 1, 0) : tap(source, weight);
+    }
+  }
+  return taps;
+}
+
+namespace {
+
+// BlendColours, two channels at a time in 16-bit lanes, which hold
+// 255 * 256 + 128 without carrying into the next.
+[[gnu::always_inline]] inline std::uint32_t Mix(std::uint32_t first, std::uint32_t second, std::uint32_t weight) {
+  const std::uint32_t keep = 256 - weight;
+  const std::uint32_t blueRed =
+      (((first & 0x00FF00FFu) * keep + (second & 0x00FF00FFu) * weight + 0x00800080u) >> 8) & 0x00FF00FFu;
+  const std::uint32_t greenAlpha =
+      (((first >> 8) & 0x00FF00FFu) * keep + ((second >> 8) & 0x00FF00FFu) * weight + 0x00800080u) & 0xFF00FF00u;
+  return blueRed | greenAlpha;
+}
+
+// out[x] = colours[from[x]] mixed with colours[to[x]]; two rows mixed by one
+// weight.
+void WidenPortable(const std::uint32_t* colours, const ScaledPicture::Columns& columns, std::uint32_t* out,
+                   std::size_t first) {
+  for (std::size_t x = first; x < columns.from.size(); ++x) {
+    out[x] = Mix(colours[columns.from[x]], colours[columns.to[x]], columns.weight[x]);
+  }
+}
+void MixRowsPortable(const std::uint32_t* first, const std::uint32_t* second, std::uint32_t weight, std::uint32_t* out,
+                     std::size_t pixels) {
+  for (std::size_t x = 0; x < pixels; ++x) out[x] = Mix(first[x], second[x], weight);
+}
+
+#ifdef VGADEMO_X86_SHUFFLES
+// Mix for eight pixels, each 16-bit lane holding a channel's product: the
+// weights and 256 less them in both lanes of each pixel.
+__attribute__((target("avx2"))) inline __m256i Mix8(__m256i first, __m256i second, __m256i weight, __m256i keep) {
+  const __m256i low = _mm256_set1_epi32(0x00FF00FF), half = _mm256_set1_epi16(0x80);
+  const __m256i blueRed = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(first, low), keep),
+                                        _mm256_mullo_epi16(_mm256_and_si256(second, low), weight)),
+                       half),
+      8);
+  const __m256i greenAlpha = _mm256_add_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(first, 8), keep),
+                       _mm256_mullo_epi16(_mm256_srli_epi16(second, 8), weight)),
+      half);
+  return _mm256_or_si256(blueRed, _mm256_andnot_si256(low, greenAlpha));
+}
+
+__attribute__((target("avx2"))) inline __m256i Load8(const std::uint32_t* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+// Block by block: the eight colours from the block's first screen pixel on,
+// arranged by its offsets; a block whose pixels lie further apart gathers
+// them one by one.
+__attribute__((target("avx2"))) void WidenAvx2(const std::uint32_t* colours, const ScaledPicture::Columns& columns,
+                                               std::uint32_t* out, std::size_t) {
+  const __m256i full = _mm256_set1_epi16(256);
+  std::size_t x = 0;
+  for (std::size_t block = 0; block < columns.blockFirst.size(); ++block, x += 8) {
+    const __m256i w = Load8(&columns.weight[x]);
+    const __m256i both = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    __m256i a, b;
+    if (const std::uint32_t first = columns.blockFirst[block]; first != ScaledPicture::Columns::kScattered) {
+      const __m256i eight = Load8(colours + first);
+      a = _mm256_permutevar8x32_epi32(eight, Load8(&columns.fromOffset[x]));
+      b = _mm256_permutevar8x32_epi32(eight, Load8(&columns.toOffset[x]));
+    } else {
+      const auto* table = reinterpret_cast<const int*>(colours);
+      a = _mm256_i32gather_epi32(table, Load8(&columns.from[x]), 4);
+      b = _mm256_i32gather_epi32(table, Load8(&columns.to[x]), 4);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), Mix8(a, b, both, _mm256_sub_epi16(full, both)));
+  }
+  WidenPortable(colours, columns, out, x);
+}
+
+__attribute__((target("avx2"))) void MixRowsAvx2(const std::uint32_t* first, const std::uint32_t* second,
+                                                 std::uint32_t weight, std::uint32_t* out, std::size_t pixels) {
+  const __m256i both = _mm256_set1_epi16(static_cast<short>(weight));
+  const __m256i keep = _mm256_set1_epi16(static_cast<short>(256 - weight));
+  std::size_t x = 0;
+  for (; x + 8 <= pixels; x += 8) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + x));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + x));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), Mix8(a, b, both, keep));
+  }
+  MixRowsPortable(first + x, second + x, weight, out + x, pixels - x);
+}
+#endif
+
+struct Mixing {
+  decltype(&WidenPortable) widen;
+  decltype(&MixRowsPortable) mixRows;
+};
+
+const Mixing& FastestMixing() {
+#ifdef VGADEMO_X86_SHUFFLES
+  static const Mixing mixing = __builtin_cpu_supports("avx2") ? Mixing{WidenAvx2, MixRowsAvx2}
+                                                              : Mixing{WidenPortable, MixRowsPortable};
+#else
+  static const Mixing mixing{WidenPortable, MixRowsPortable};
+#endif
+  return mixing;
+}
+
+// A row copied out with stores that bypass the cache: the display reads the
+// picture from another core, and the cache lines it last read would each
+// have to be fetched back before an ordinary store.
+void StreamRow(const std::uint32_t* row, std::uint32_t* out, std::size_t pixels) {
+#ifdef VGADEMO_X86_SHUFFLES
+  std::size_t x = 0;
+  for (; x < pixels && reinterpret_cast<std::uintptr_t>(out + x) % 16 != 0; ++x) out[x] = row[x];
+  for (; x + 4 <= pixels; x += 4) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+  }
+  for (; x < pixels; ++x) out[x] = row[x];
+#else
+  std::memcpy(out, row, pixels * sizeof *row);
+#endif
+}
+
+// Each pixel of a screen row `scale` times over.
+void Replicate(const std::uint32_t* row, int scale, std::uint32_t* out) {
+  if (scale == 2) {
+    for (int x = 0; x < kScreenWidth; ++x) out[2 * x] = out[2 * x + 1] = row[x];
+    return;
+  }
+  for (int x = 0; x < kScreenWidth; ++x, out += scale) std::fill_n(out, scale, row[x]);
+}
+
+}  // namespace
+
+ScaledPicture::ScaledPicture(int width, int height)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      wholeScale_(width_ % kScreenWidth == 0 && height_ * kScreenWidth == width_ * kScreenHeight ? width_ / kScreenWidth
+                                                                                                : 0),
+      rows_(ScaleTaps(height_, kScreenHeight)),
+      converted_(kScreenWidth + 8),
+      mixed_(static_cast<std::size_t>(width_)),
+      widened_{std::vector<std::uint32_t>(static_cast<std::size_t>(width_)),
+               std::vector<std::uint32_t>(static_cast<std::size_t>(width_))} {
+  for (const ScaleTap& tap : ScaleTaps(width_, kScreenWidth)) {
+    columns_.from.push_back(tap.source);
+    columns_.to.push_back(tap.weight == 0 ? tap.source : tap.source + 1u);
+    columns_.weight.push_back(tap.weight);
+  }
+  for (std::size_t x = 0; x + 8 <= columns_.from.size(); x += 8) {
+    const std::uint32_t first = columns_.from[x];
+    const bool near = *std::max_element(&columns_.to[x], &columns_.to[x] + 8) - first < 8;
+    columns_.blockFirst.push_back(near ? first : Columns::kScattered);
+    for (std::size_t i = x; i < x + 8; ++i) {
+      columns_.fromOffset.push_back(near ? columns_.from[i] - first : 0);
+      columns_.toOffset.push_back(near ? columns_.to[i] - first : 0);
+    }
+  }
+}
+
+void ScaledPicture::Draw(const Screen& screen, std::uint32_t* argb, std::size_t pitch) {
+  const Colours colours = ArgbColours(screen.palette);
+  const ConvertRows convert = FastestConversion();
+  DrawRows([&](int row, std::uint32_t* into) { convert(&screen.pixels[row * kScreenWidth], 1, into, kScreenWidth, colours); },
+           argb, pitch);
+}
+
+void ScaledPicture::Draw(const std::uint32_t* picture, std::uint32_t* argb, std::size_t pitch) {
+  DrawRows([&](int row, std::uint32_t* into) { std::copy_n(picture + row * kScreenWidth, kScreenWidth, into); }, argb,
+           pitch);
+}
+
+template <typename RowOf>
+void ScaledPicture::DrawRows(const RowOf& rowOf, std::uint32_t* argb, std::size_t pitch) {
+  const std::size_t width = static_cast<std::size_t>(width_);
+  if (wholeScale_ > 0) {
+    // Each screen row widened once, then streamed into each of its rows.
+    for (int row = 0; row < kScreenHeight; ++row, argb += wholeScale_ * pitch) {
+      rowOf(row, converted_.data());
+      const std::uint32_t* widened = converted_.data();
+      if (wholeScale_ > 1) {
+        Replicate(converted_.data(), wholeScale_, mixed_.data());
+        widened = mixed_.data();
+      }
+      for (int copy = 0; copy < wholeScale_; ++copy) StreamRow(widened, argb + copy * pitch, width);
+    }
+  } else {
+    widenedRow_[0] = widenedRow_[1] = -1;  // a new picture
+    for (int y = 0; y < height_; ++y, argb += pitch) {
+      const ScaleTap tap = rows_[static_cast<std::size_t>(y)];
+      const std::uint32_t* row = Widened(rowOf, tap.source);
+      if (tap.weight != 0) {
+        FastestMixing().mixRows(row, Widened(rowOf, tap.source + 1), tap.weight, mixed_.data(), width);
+        row = mixed_.data();
+      }
+      StreamRow(row, argb, width);
+    }
+  }
+#ifdef VGADEMO_X86_SHUFFLES
+  _mm_sfence();  // the streamed rows are written before the display is told of them
+#endif
+}
+
+template <typename RowOf>
+const std::uint32_t* ScaledPicture::Widened(const RowOf& rowOf, int row) {
+  for (int slot = 0; slot < 2; ++slot) {
+    if (widenedRow_[slot] == row) return widened_[slot].data();
+  }
+  // Rows are asked for in order: the slot of the earlier row is free.
+  const int slot = widenedRow_[0] < widenedRow_[1] ? 0 : 1;
+  widenedRow_[slot] = row;
+  rowOf(row, converted_.data());
+  std::uint32_t* out = widened_[slot].data();
+  FastestMixing().widen(converted_.data(), columns_, out, 0);
+  return out;
+}
 
 std::vector<std::string> GridLines(const std::vector<std::string_view>& paragraphs) {
   std::vector<std::string> rows;

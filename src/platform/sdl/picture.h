@@ -38,13 +38,88 @@ struct PictureRect {
   friend bool operator==(const PictureRect&, const PictureRect&) = default;
 };
 
+// How the picture is sized to its output: as large as fits at 4:3, or only at
+// whole multiples of 640x480.
+enum class PictureScale : std::uint8_t { Fill, Integer };
+
 // Where the 640x480 picture goes in an output of this many pixels: centred
-// at 4:3, at the largest whole scale that fits, or scaled down to fit an
-// output smaller than the picture.
-PictureRect FitPicture(int outputWidth, int outputHeight);
+// at 4:3, filling its width or height, or at the largest whole scale that
+// fits; an output smaller than the picture gets it scaled down to fit either
+// way.
+PictureRect FitPicture(int outputWidth, int outputHeight, PictureScale scale);
 
 // The largest whole scale at which the picture fits an area, at least 1.
 int WholeScale(int width, int height);
+
+// How a picture of `screenSize` pixels along one axis reaches `outputSize`:
+// by nearest neighbour to this whole multiple of it, the output size rounded
+// up (at least 1), then linearly to the output size. Rounded up, not down, so
+// that the linear step never enlarges: each edge between two screen pixels
+// then blends into at most one output pixel.
+int NearestStepScale(int outputSize, int screenSize);
+
+// Where one output pixel along an axis takes its colour from: screen pixel
+// `source`, blended with the next one by weight / 256 (0: that pixel alone).
+struct ScaleTap {
+  std::uint16_t source;
+  std::uint16_t weight;
+  friend bool operator==(const ScaleTap&, const ScaleTap&) = default;
+};
+
+// The taps of every output pixel along an axis: the nearest step, then the
+// linear one sampled at the output pixel's centre. At a whole scale each
+// output pixel takes one screen pixel: nearest neighbour.
+std::vector<ScaleTap> ScaleTaps(int outputSize, int screenSize);
+
+// The channels of two colours mixed, weight / 256 of the second, rounded.
+constexpr std::uint32_t BlendColours(std::uint32_t first, std::uint32_t second, unsigned weight) {
+  std::uint32_t mixed = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const unsigned a = (first >> shift) & 0xFF, b = (second >> shift) & 0xFF;
+    mixed |= ((a * (256 - weight) + b * weight + 128) >> 8) << shift;
+  }
+  return mixed;
+}
+
+// The picture at the size of its place: each output pixel the taps of its
+// row and column, blended along the rows first and then down the columns.
+// Draws the screen through its palette, or a 640x480 ARGB picture, at the
+// top left of `argb`, rows `pitch` pixels apart.
+class ScaledPicture {
+ public:
+  ScaledPicture(int width, int height);
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  void Draw(const Screen& screen, std::uint32_t* argb, std::size_t pitch);
+  void Draw(const std::uint32_t* picture, std::uint32_t* argb, std::size_t pitch);
+
+  // The columns' taps as a row is widened: screen pixels from and to (the
+  // same where the weight is 0) mixed by weight; and for each block of eight
+  // output pixels whose screen pixels lie within eight of its first one, that
+  // one (else kScattered) and the pixels' offsets from it.
+  struct Columns {
+    static constexpr std::uint32_t kScattered = ~0u;
+    std::vector<std::uint32_t> from, to, weight;
+    std::vector<std::uint32_t> blockFirst, fromOffset, toOffset;
+  };
+
+ private:
+  template <typename RowOf>
+  void DrawRows(const RowOf& rowOf, std::uint32_t* argb, std::size_t pitch);
+  // Screen row `row` as it stands in output pixels along the row.
+  template <typename RowOf>
+  const std::uint32_t* Widened(const RowOf& rowOf, int row);
+
+  int width_, height_;
+  int wholeScale_;  // 0 where the place is no whole multiple of the picture
+  std::vector<ScaleTap> rows_;
+  Columns columns_;
+  std::vector<std::uint32_t> converted_;   // one screen row in ARGB, and room to read a block past its end
+  std::vector<std::uint32_t> mixed_;       // one output row, before it is streamed out
+  std::vector<std::uint32_t> widened_[2];  // two screen rows widened
+  int widenedRow_[2] = {-1, -1};
+};
 
 // Lines of text broken to the grid's width, one grid row each.
 std::vector<std::string> GridLines(const std::vector<std::string_view>& paragraphs);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -148,13 +149,27 @@ int DisplayUnderMouse() {
   return 0;
 }
 
+// Whether the machine has a GPU device for a GL driver to open: a DRM render
+// node, or the device of NVIDIA's own driver. Without one the probe below
+// would only load a software rasterizer (Mesa's llvmpipe maps some 50 MB and
+// starts a thread per core) that stays loaded for the whole run.
+bool HasGpuDevice() {
+  if (access("/dev/nvidia0", F_OK) == 0) return true;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+}
+
 // Whether SDL's first renderer draws on a GPU, tried on a hidden window: the
 // window that shows the picture is then made once, with the visual of the
 // renderer it gets. A GL renderer on a software rasterizer (no GPU driver, a
-// virtual display) spends about a frame's worth of CPU on every present, and
-// SDL's own software renderer writing straight to the window a tenth of that.
+// virtual display) spends about a frame's worth of CPU on every present;
+// the picture scaled straight into the window's surface a small part of that.
 bool RendersOnGpu() {
   constexpr unsigned kGlRendererName = 0x1F01;
+  if (!HasGpuDevice()) return false;
   SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
   if (probe == nullptr) return false;
   bool gpu = false;
@@ -176,6 +191,12 @@ bool RendersOnGpu() {
   return gpu;
 }
 
+// What the window shows before the first drawing request.
+const Screen& BlankScreen() {
+  static const Screen blank;
+  return blank;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlPlatform> SdlPlatform::Open(const WindowOptions& options, std::string& error) {
@@ -192,7 +213,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Open(const WindowOptions& options, std
 }
 
 // SDL's own signal handlers would turn SIGINT and SIGTERM into a window close.
-SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options) {
+SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options), screen_(&BlankScreen()) {
   CatchStopSignals();
   InstallX11Handlers([this] {
     // Counted as the sequencer counts an ending while the fault screen waits.
@@ -245,24 +266,18 @@ bool SdlPlatform::OpenWindow(std::string& error) {
                              width, height, flags);
   if (window_ == nullptr) return fail(SDL_GetError());
   WatchX11Window(window_);
-  if (gpu) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) return fail(SDL_GetError());
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
-  if (texture_ == nullptr) return fail(SDL_GetError());
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-  const std::vector<std::uint32_t> black(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0xFF000000u);
-  SDL_UpdateTexture(texture_, nullptr, black.data(), kScreenWidth * 4);
+  // Where there is no surface of the picture's layout, SDL's software
+  // renderer converts into the one there is.
+  if (gpu) presenter_ = RendererPresenter(window_, SDL_RENDERER_PRESENTVSYNC, options_.scale);
+  if (!presenter_) presenter_ = SurfacePresenter(window_, options_.scale);
+  if (!presenter_) presenter_ = RendererPresenter(window_, SDL_RENDERER_SOFTWARE, options_.scale);
+  if (!presenter_) return fail(SDL_GetError());
   if (options_.fullScreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
 
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer_, &info);
   refreshHertz_ = desktop.refresh_rate > 0 ? desktop.refresh_rate : kFallbackRefreshHertz;
-  // Only a GPU's present waits for the refresh; the software renderer's returns at once.
-  const bool vsync = (info.flags & SDL_RENDERER_ACCELERATED) != 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  pacer_.emplace(options_.speed, 1'000'000'000 / refreshHertz_, vsync, Now());
-  Draw();
+  pacer_.emplace(options_.speed, 1'000'000'000 / refreshHertz_, presenter_->WaitsForRefresh(), Now());
+  Draw(true);
   return true;
 }
 
@@ -321,43 +336,33 @@ void SdlPlatform::Handle(const SDL_Event& event) {
 
 void SdlPlatform::Present() {
   if ((!screenChanged_ && !redraw_) || EscapeWaiting()) return;
-  if (screenChanged_ && screen_ != nullptr) {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-      ConvertScreen(*screen_, static_cast<std::uint32_t*>(pixels), static_cast<std::size_t>(pitch) / 4);
-      SDL_UnlockTexture(texture_);
-    }
-  }
+  Draw(redraw_);
   screenChanged_ = redraw_ = false;
-  Draw();
 }
 
-void SdlPlatform::Draw() {
-  int width = 0, height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const PictureRect place = FitPicture(width, height);
-  const SDL_Rect target{place.x, place.y, place.width, place.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  SDL_RenderPresent(renderer_);
+void SdlPlatform::Draw(bool windowChanged) {
+  if (faultScreen_.empty()) {
+    presenter_->Show(*screen_, windowChanged);
+  } else {
+    presenter_->Show(faultScreen_.data(), windowChanged);
+  }
 }
 
 void SdlPlatform::ShowFault(const Screen& screen, std::string_view message) {
   std::fprintf(stderr, "%.*s\n%.*s\n", static_cast<int>(message.size()), message.data(),
                static_cast<int>(kReturnPrompt.size()), kReturnPrompt.data());
   showingFault_ = true;
-  if (renderer_ == nullptr) return;
+  if (!presenter_) return;
+  screen_ = &screen;
   try {
     std::vector<std::uint32_t> picture(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
     ConvertScreen(screen, picture.data(), kScreenWidth);
     DrawTextRows(GridLines({message, kReturnPrompt}), picture.data(), kScreenWidth);
-    SDL_UpdateTexture(texture_, nullptr, picture.data(), kScreenWidth * 4);
+    faultScreen_ = std::move(picture);
   } catch (...) {
     // Without memory for the picture the prompt is on standard error alone.
   }
-  Draw();
+  Draw(true);
   // Keys typed before the fault do not answer the prompt.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
@@ -368,17 +373,14 @@ void SdlPlatform::ShowFault(const Screen& screen, std::string_view message) {
     if (!SDL_WaitEventTimeout(&event, kFaultWaitMillis)) continue;
     if (event.type == SDL_QUIT) return;
     if (event.type == SDL_KEYDOWN && !event.key.repeat && !IsModifierKey(event.key.keysym.scancode)) return;
-    if (event.type == SDL_WINDOWEVENT) Draw();
+    if (event.type == SDL_WINDOWEVENT) Draw(true);
     if (event.type == SDL_SYSWMEVENT) NoteSystemEvent(event);
   }
 }
 
 void SdlPlatform::RestoreStartMode() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  presenter_.reset();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
   if (started_) SDL_Quit();
   started_ = false;

@@ -10,10 +10,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/key_translation.h"
 #include "platform/sdl/pacer.h"
 #include "platform/sdl/pc_clock.h"
+#include "platform/sdl/presenter.h"
 #include "platform/sdl/window_options.h"
 #include "services/platform.h"
 
@@ -60,21 +62,22 @@ class SdlPlatform final : public Platform, private PaceHost {
   // the drawing is neither held back nor shown, so that the run ends at once
   // even where an effect draws for seconds without polling.
   bool EscapeWaiting() const { return escapeQueued_ || translator_.escapeEntered(); }
-  // The texture as it stands, in its place, with a black border.
-  void Draw();
+  // The picture as it stands, in its place; windowChanged draws the border
+  // too.
+  void Draw(bool windowChanged);
 
   WindowOptions options_;
   std::function<int(const RunEnded&)> displayLost_;
   bool showingFault_ = false;
   bool started_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<Presenter> presenter_;
   std::optional<Pacer> pacer_;
 
-  const Screen* screen_ = nullptr;  // the services' screen, known from the first request
-  bool screenChanged_ = false;      // since the texture was last filled
-  bool redraw_ = true;              // the window needs the picture again
+  const Screen* screen_;                   // the services' screen, known from the first request
+  std::vector<std::uint32_t> faultScreen_;  // the fault's picture, once it shows
+  bool screenChanged_ = false;             // since it was last shown
+  bool redraw_ = true;                     // the window needs the picture again
 
   TypeAhead pending_;  // keys taken in since the last poll
   KeyTranslator translator_{pending_};

@@ -1,0 +1,149 @@
+#include "platform/sdl/presenter.h"
+
+#include <optional>
+
+namespace vgademo {
+namespace {
+
+class SurfacePicture final : public Presenter {
+ public:
+  SurfacePicture(SDL_Window* window, PictureScale scale) : window_(window), scale_(scale) {}
+
+  void Show(const Screen& screen, bool windowChanged) override { ShowFrom(screen, windowChanged); }
+  void Show(const std::uint32_t* picture, bool windowChanged) override { ShowFrom(picture, windowChanged); }
+  bool WaitsForRefresh() const override { return false; }
+
+ private:
+  template <typename Source>
+  void ShowFrom(const Source& source, bool windowChanged) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    // SDL makes the surface anew whenever the window's size changes.
+    const bool whole = windowChanged || !picture_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_;
+    if (whole) {
+      surfaceWidth_ = surface->w;
+      surfaceHeight_ = surface->h;
+      SDL_FillRect(surface, nullptr, 0);
+      place_ = FitPicture(surface->w, surface->h, scale_);
+      if (!picture_ || picture_->width() != place_.width || picture_->height() != place_.height) {
+        picture_.emplace(place_.width, place_.height);
+      }
+    }
+    const std::size_t pitch = static_cast<std::size_t>(surface->pitch) / sizeof(std::uint32_t);
+    picture_->Draw(source, static_cast<std::uint32_t*>(surface->pixels) + place_.y * pitch + place_.x, pitch);
+    if (whole) {
+      SDL_UpdateWindowSurface(window_);
+    } else if (place_.width > 0 && place_.height > 0) {
+      const SDL_Rect changed{place_.x, place_.y, place_.width, place_.height};
+      SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    }
+  }
+
+  SDL_Window* window_;
+  PictureScale scale_;
+  int surfaceWidth_ = 0, surfaceHeight_ = 0;
+  PictureRect place_{};
+  std::optional<ScaledPicture> picture_;
+};
+
+class RendererPicture final : public Presenter {
+ public:
+  RendererPicture(SDL_Renderer* renderer, SDL_Texture* texture, PictureScale scale)
+      : renderer_(renderer), texture_(texture), scale_(scale) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    // Only a GPU's present waits for the refresh; the software renderer's returns at once.
+    waits_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+  }
+  ~RendererPicture() override {
+    if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
+    SDL_DestroyTexture(texture_);
+    SDL_DestroyRenderer(renderer_);
+  }
+  RendererPicture(const RendererPicture&) = delete;
+  RendererPicture& operator=(const RendererPicture&) = delete;
+
+  void Show(const Screen& screen, bool) override {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+      ConvertScreen(screen, static_cast<std::uint32_t*>(pixels), static_cast<std::size_t>(pitch) / sizeof(std::uint32_t));
+      SDL_UnlockTexture(texture_);
+    }
+    Present();
+  }
+  void Show(const std::uint32_t* picture, bool) override {
+    SDL_UpdateTexture(texture_, nullptr, picture, kScreenWidth * sizeof *picture);
+    Present();
+  }
+  bool WaitsForRefresh() const override { return waits_; }
+
+ private:
+  void Present() {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const PictureRect place = FitPicture(width, height, scale_);
+    const SDL_Rect target{place.x, place.y, place.width, place.height};
+    SDL_Texture* shown = Enlarged(place);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, shown, nullptr, &target);
+    SDL_RenderPresent(renderer_);
+  }
+
+  // What is drawn linearly into the place: the texture enlarged by nearest
+  // neighbour to the whole scale at or above the place's. At a whole scale,
+  // or where the renderer draws into no texture, the texture itself, drawn
+  // by nearest neighbour.
+  SDL_Texture* Enlarged(const PictureRect& place) {
+    const int width = kScreenWidth * NearestStepScale(place.width, kScreenWidth);
+    const int height = kScreenHeight * NearestStepScale(place.height, kScreenHeight);
+    if (!targets_ || (width == place.width && height == place.height)) return texture_;
+    if (enlarged_ == nullptr || width != enlargedWidth_ || height != enlargedHeight_) {
+      if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
+      enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+      if (enlarged_ == nullptr) return texture_;
+      SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+      enlargedWidth_ = width;
+      enlargedHeight_ = height;
+    }
+    SDL_SetRenderTarget(renderer_, enlarged_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return enlarged_;
+  }
+
+  SDL_Renderer* renderer_;
+  SDL_Texture* texture_;
+  PictureScale scale_;
+  bool waits_ = false;
+  bool targets_ = false;
+  SDL_Texture* enlarged_ = nullptr;
+  int enlargedWidth_ = 0, enlargedHeight_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> SurfacePresenter(SDL_Window* window, PictureScale scale) {
+  const SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr) return nullptr;
+  const Uint32 format = surface->format->format;
+  if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return nullptr;
+  return std::make_unique<SurfacePicture>(window, scale);
+}
+
+std::unique_ptr<Presenter> RendererPresenter(SDL_Window* window, Uint32 flags, PictureScale scale) {
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
+  if (renderer == nullptr) return nullptr;
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+  if (texture == nullptr) {
+    SDL_DestroyRenderer(renderer);
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  return std::make_unique<RendererPicture>(renderer, texture, scale);
+}
+
+}  // namespace vgademo

@@ -1,0 +1,37 @@
+#pragma once
+// How the window shows the picture. Without a GPU the picture is scaled
+// straight into SDL's window surface, which the display takes as it is (over
+// X, shared memory), and its black border is cleared only when the window
+// changes. With one, a renderer on the GPU scales it, its presents waiting for
+// the display's refresh.
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/sdl/picture.h"
+#include "services/screen.h"
+
+namespace vgademo {
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // The screen through its palette, or a 640x480 ARGB picture, shown in its
+  // place in the window. windowChanged: the window was shown, exposed or
+  // resized since the last, and is drawn whole, border and all.
+  virtual void Show(const Screen& screen, bool windowChanged) = 0;
+  virtual void Show(const std::uint32_t* picture, bool windowChanged) = 0;
+  // Whether a present waits for the display's refresh.
+  virtual bool WaitsForRefresh() const = 0;
+};
+
+// Into the window's surface; nullptr where the window has none in the
+// 32-bit RGB layout the picture is converted to.
+std::unique_ptr<Presenter> SurfacePresenter(SDL_Window* window, PictureScale scale);
+
+// Through an SDL renderer made with these flags (SDL_CreateRenderer's);
+// nullptr, with SDL's error, where none is made.
+std::unique_ptr<Presenter> RendererPresenter(SDL_Window* window, Uint32 flags, PictureScale scale);
+
+}  // namespace vgademo

@@ -93,6 +93,7 @@ void GoalReporter::ReportRuns(const std::vector<Run>& runs) {
     Figure& figure = figures_[name];
     if (!known) order_.push_back(name);
     figure.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    figure.cpuSeconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
     for (const auto& [counter, value] : run.counters) figure.counters[counter] = value.value;
   }
 }
@@ -121,6 +122,8 @@ void GoalReporter::PrintRatios() const {
                     Find(other)->seconds / Find(name)->seconds);
       ratios += ratio;
     }
+    // A presentation's own CPU time, apart from its wait for the display.
+    if (ClassOf(name) == "Present") ratios += " | cpu " + Duration(Find(name)->cpuSeconds);
     if (!ratios.empty())
       std::printf("  %-34s %11s %s\n", name.c_str(), Duration(Find(name)->seconds).c_str(), ratios.c_str());
   }
@@ -172,18 +175,19 @@ void GoalReporter::PrintGoals() const {
   goals.push_back(FasterThan("Circles/vgademo", "Circles/SDL_RenderDrawPoints", 1));
   goals.push_back(WithinOf("Conversion/vgademo", "Conversion/memcpy", 2));
   goals.push_back(FasterThan("Conversion/vgademo", "Conversion/SDL_BlitSurface", 3));
+  goals.push_back({"one presentation without a GPU at 2x: under 0.3 ms of the program's CPU",
+                   [](const auto& find) -> std::optional<Verdict> {
+                     const Figure* f = find("Present/vgademo_surface_2x");
+                     if (!f) return std::nullopt;
+                     return Verdict{Duration(f->cpuSeconds) + " (" + Times(f->cpuSeconds / 0.3e-3) + " the limit; " +
+                                        Duration(f->seconds) + " wall)",
+                                    f->cpuSeconds < 0.3e-3};
+                   }});
   goals.push_back(
-      {"one presentation (software renderer, no vsync wait) under 0.5 ms",
-       [](const auto& find) -> std::optional<Verdict> {
-         const Figure* f = find("Present/vgademo_frame_software");
-         if (!f) return std::nullopt;
-         return Verdict{Duration(f->seconds) + " (" + Times(f->seconds / 0.5e-3) + " the limit)", f->seconds < 0.5e-3};
-       }});
-  goals.push_back(
-      Under("classic speed: under 5% of one core", "Window/CpuShareAtClassicSpeed", "cpu_share_percent", 5, "%"));
+      Under("classic speed: under 2% of one core", "Window/CpuShareAtClassicSpeed", "cpu_share_percent", 2, "%"));
   goals.push_back(Under("classic speed: at most two wake-ups per frame", "Window/CpuShareAtClassicSpeed",
                         "wakeups_per_frame", 2, "per frame"));
-  goals.push_back({"unthrottled window: at least 0.90 of the headless polls per second, every effect",
+  goals.push_back({"unthrottled window: at least 0.95 of the headless polls per second, every effect",
                    [this](const auto& find) -> std::optional<Verdict> {
                      double worst = std::numeric_limits<double>::infinity();
                      std::string which;
@@ -200,10 +204,10 @@ void GoalReporter::PrintGoals() const {
                        }
                      }
                      if (which.empty()) return std::nullopt;
-                     return Verdict{Times(worst) + " at worst (" + which + ")", worst >= 0.9};
+                     return Verdict{Times(worst) + " at worst (" + which + ")", worst >= 0.95};
                    }});
   goals.push_back(Under("headless peak memory under 8 MB", "Memory/vgademo_headless", "peak_rss_mb", 8, "MB"));
-  goals.push_back(Under("window peak memory under 64 MB", "Window/CpuShareAtClassicSpeed", "peak_rss_mb", 64, "MB"));
+  goals.push_back(Under("window peak memory without a GPU under 40 MB", "Window/CpuShareAtClassicSpeed", "peak_rss_mb", 40, "MB"));
 
   std::printf("\nGoals\n");
   const auto find = [this](const std::string& name) { return Find(name); };

@@ -17,7 +17,8 @@
 namespace vgademo::bench {
 
 struct Figure {
-  double seconds = 0;  // real time per iteration: the median when repeated
+  double seconds = 0;     // real time per iteration: the median when repeated
+  double cpuSeconds = 0;  // CPU time per iteration, likewise
   std::map<std::string, double> counters;
 };
 

@@ -1,8 +1,8 @@
 // What showing the screen costs. The palette conversion of the whole screen
 // to ARGB, by each conversion this processor runs, against memcpy of the 1.2
 // MB result and against SDL_BlitSurface and pixman doing the same; one
-// presentation (the conversion into the locked streaming texture, then with
-// the copy to the window and the present); and the program at classic speed
+// presentation (the screen scaled into the window and shown: the program's
+// CPU time, its own threads and SDL's); and the program at classic speed
 // over a minute of effects: its share of one CPU, its wake-ups per frame and
 // its peak memory.
 //
@@ -13,7 +13,9 @@
 #include <pixman.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -24,6 +26,7 @@
 #include "display.h"
 #include "process_usage.h"
 #include "platform/sdl/picture.h"
+#include "platform/sdl/presenter.h"
 #include "support/xvfb_session.h"
 
 namespace vgademo::bench {
@@ -118,44 +121,36 @@ void BM_ConversionPixman(benchmark::State& state) {
   pixman_image_unref(source);
 }
 
-// A window of twice the picture's size on the named renderer; `frame` adds
-// the copy to the window and the present to the conversion into the locked
-// texture. No vsync: the renderer is made without it.
-void PresentOnRenderer(benchmark::State& state, const char* name, bool frame) {
+// One presentation as the window makes it: the screen scaled into its place
+// and shown, in a window of `width` x `height` on the private X server. Two
+// busy screens take turns, so that every frame changes the whole picture.
+// `renderer` names an SDL renderer; empty, the window's surface is written
+// directly, as where there is no GPU. No vsync: the renderer is made without.
+void PresentInWindow(benchmark::State& state, int width, int height, PictureScale scale, const std::string& renderer) {
   std::string error;
-  if (BenchDisplay(error).empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, name);
+  if (BenchDisplay(error).empty()) return state.SkipWithError(error.c_str());
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderer.c_str());
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    state.SkipWithError(SDL_GetError());
-    return;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return state.SkipWithError(SDL_GetError());
+  SDL_Window* window = SDL_CreateWindow("vgademo bench", 0, 0, width, height, 0);
+  std::unique_ptr<Presenter> presenter;
+  if (window != nullptr) {
+    presenter = renderer.empty() ? SurfacePresenter(window, scale) : RendererPresenter(window, 0, scale);
   }
-  SDL_Window* window = SDL_CreateWindow("vgademo bench", 0, 0, 2 * kScreenWidth, 2 * kScreenHeight, 0);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                                      kScreenWidth, kScreenHeight)
-                                  : nullptr;
-  SDL_RendererInfo info{};
-  if (texture == nullptr || SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name) != name) {
-    state.SkipWithError((std::string("no ") + name + " renderer").c_str());
+  if (!presenter) {
+    state.SkipWithError(("no presentation " + (renderer.empty() ? std::string("into the surface") : "on " + renderer)).c_str());
   } else {
-    state.SetLabel(std::string(info.name) + " on " + SDL_GetCurrentVideoDriver());
-    const SDL_Rect target{0, 0, 2 * kScreenWidth, 2 * kScreenHeight};
-    for (auto _ : state) {
-      void* pixels = nullptr;
-      int pitch = 0;
-      SDL_LockTexture(texture, nullptr, &pixels, &pitch);
-      ConvertScreen(BusyScreen(), static_cast<std::uint32_t*>(pixels), static_cast<std::size_t>(pitch) / 4);
-      SDL_UnlockTexture(texture);
-      if (frame) {
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, &target);
-        SDL_RenderPresent(renderer);
-      }
-    }
+    const PictureRect place = FitPicture(width, height, scale);
+    state.SetLabel(std::to_string(place.width) + "x" + std::to_string(place.height) + " in " + std::to_string(width) +
+                   "x" + std::to_string(height));
+    Screen second = BusyScreen();
+    std::reverse(second.pixels.begin(), second.pixels.end());
+    const Screen* screens[] = {&BusyScreen(), &second};
+    presenter->Show(BusyScreen(), true);
+    std::size_t frame = 0;
+    for (auto _ : state) presenter->Show(*screens[++frame % 2], false);
   }
-  if (texture) SDL_DestroyTexture(texture);
-  if (renderer) SDL_DestroyRenderer(renderer);
+  presenter.reset();
   if (window) SDL_DestroyWindow(window);
   SDL_Quit();
 }
@@ -227,13 +222,30 @@ const bool registered = [] {
   benchmark::RegisterBenchmark("Conversion/SDL_BlitSurface", BM_ConversionSdlBlit)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("Conversion/pixman_composite", BM_ConversionPixman)->Unit(benchmark::kMicrosecond);
 
-  for (const char* renderer : {"software", "opengl"}) {
-    for (const bool frame : {false, true}) {
-      benchmark::RegisterBenchmark(
-          (std::string("Present/vgademo_") + (frame ? "frame_" : "upload_") + renderer).c_str(),
-          [renderer, frame](benchmark::State& state) { PresentOnRenderer(state, renderer, frame); })
-          ->Unit(benchmark::kMicrosecond);
-    }
+  // Twice the size, the window's own path without a GPU and SDL's two
+  // renderers; then a laptop's and a desktop's screen, filled and at whole
+  // scales only.
+  const struct {
+    const char* name;
+    int width, height;
+    PictureScale scale;
+    const char* renderer;
+  } presentations[] = {
+      {"Present/vgademo_surface_2x", 2 * kScreenWidth, 2 * kScreenHeight, PictureScale::Fill, ""},
+      {"Present/vgademo_renderer_software_2x", 2 * kScreenWidth, 2 * kScreenHeight, PictureScale::Fill, "software"},
+      {"Present/vgademo_renderer_opengl_2x", 2 * kScreenWidth, 2 * kScreenHeight, PictureScale::Fill, "opengl"},
+      {"Present/vgademo_surface_fill_1366x768", 1366, 768, PictureScale::Fill, ""},
+      {"Present/vgademo_surface_integer_1366x768", 1366, 768, PictureScale::Integer, ""},
+      {"Present/vgademo_surface_fill_1920x1080", 1920, 1080, PictureScale::Fill, ""},
+      {"Present/vgademo_surface_integer_1920x1080", 1920, 1080, PictureScale::Integer, ""},
+  };
+  for (const auto& p : presentations) {
+    benchmark::RegisterBenchmark(p.name,
+                                 [p](benchmark::State& state) {
+                                   PresentInWindow(state, p.width, p.height, p.scale, p.renderer);
+                                 })
+        ->MeasureProcessCPUTime()
+        ->Unit(benchmark::kMicrosecond);
   }
   benchmark::RegisterBenchmark("Present/memcpy_frame", BM_PresentMemcpyFrame)->Unit(benchmark::kMicrosecond);
 

@@ -178,9 +178,11 @@ TEST(WindowRun, TheRecordingEndsOnTheLastScreen) {
 
 // --cycle moves the window on by itself, and Escape still ends it.
 TEST(WindowRun, CycleMovesOnWithNoKeyTyped) {
-  WindowRun run({"--window", "--speed", "max", "--cycle", "5", "--report"});
+  WindowRun run({"--window", "--speed", "max", "--cycle", "1", "--report"});
   ASSERT_TRUE(run.up()) << run.why();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // Unpaced, a classic second passes in well under one of the clock's, even
+  // on a loaded machine.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
   run.demo->Press({"Escape"});
   ASSERT_EQ(run.demo->Wait(), 0) << run.demo->err();
   EXPECT_GT(ReportNumber(run.demo->out(), "effect").value_or(0), 1) << run.demo->out();

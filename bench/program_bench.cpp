@@ -108,8 +108,11 @@ void Window(benchmark::State& state, int effect) {
   std::string error;
   if (BenchDisplay(error).empty()) return state.SkipWithError(error.c_str());
   const HeadlessOptions options = RunOf(effect);
+  WindowOptions unpaced;
+  unpaced.speed = std::nullopt;
+  int status = 0;
   for (auto _ : state) {
-    const auto window = SdlPlatform::Open(WindowOptions{true, std::nullopt}, error);
+    const auto window = SdlPlatform::Open(unpaced, error, status);
     if (!window) return state.SkipWithError(error.c_str());
     ScriptedWindow platform(*window, options);
     if (!TimedRun(state, platform)) return state.SkipWithError("the run did not reach its last poll");

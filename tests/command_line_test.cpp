@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/command_line.h"
+#include "sequencer/sequencer.h"
 
 namespace vgademo {
 namespace {
@@ -89,6 +90,83 @@ TEST(CommandLine, BadWindowOptionsAreRefusedWithTheirReason) {
   }
 }
 
+// --root, --window-id and the screensaver's variable choose an existing
+// window; its effects then move on by themselves, every 30 s unless --cycle
+// says otherwise.
+TEST(CommandLine, AnExistingWindowIsNamedOnTheCommandLineOrByTheScreensaver) {
+  constexpr unsigned long kRoot = 0;  // the root window, in the expectations
+  const struct {
+    std::vector<std::string> args;
+    const char* variable;
+    std::optional<unsigned long> window;  // nullopt: a window of the program's own
+    std::optional<double> cycle;
+  } cases[] = {
+      {{}, nullptr, std::nullopt, std::nullopt},
+      {{"--root"}, nullptr, kRoot, 30},
+      {{"--root"}, "", kRoot, 30},
+      {{"--root"}, "0x600008", 0x600008, 30},
+      {{}, "0x600008", 0x600008, 30},
+      {{"--cycle", "5"}, "6291464", 6291464, 5},
+      {{"--window-id", "0x2A00007"}, nullptr, 0x2A00007, 30},
+      {{"--window-id=44040199", "--cycle", "120"}, nullptr, 44040199, 120},
+      {{"--window-id", "0x1fffffff"}, "0x600008", 0x1FFFFFFF, 30},  // the command line's window first
+      {{"--window"}, "0x600008", std::nullopt, std::nullopt},
+      {{"--headless", "--max-polls", "5"}, "0x600008", std::nullopt, std::nullopt},
+      {{"--headless", "--max-polls", "5"}, "nonsense", std::nullopt, std::nullopt},
+      {{"--screenshot-dir", "shots"}, nullptr, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::string name = (c.args.empty() ? "no option" : c.args[0]) + " with " + (c.variable ? c.variable : "none");
+    std::string error;
+    const auto line = ParseCommandLine(c.args, error, c.variable);
+    ASSERT_TRUE(line) << name << ": " << error;
+    const auto& existing = line->windowOptions.existing;
+    EXPECT_EQ(existing.has_value(), c.window.has_value()) << name;
+    if (existing && c.window) {
+      EXPECT_EQ(existing->id.value_or(kRoot), *c.window) << name;
+    }
+    EXPECT_EQ(line->cycleSeconds, c.cycle) << name;
+  }
+  EXPECT_EQ(Parse({"--screenshot-dir", "shots"})->screenshotDir, "shots");
+}
+
+TEST(CommandLine, BadWindowIdsAndClashingWindowsAreRefused) {
+  const struct {
+    std::vector<std::string> args;
+    const char* variable;
+    const char* reason;
+  } cases[] = {
+      {{"--window-id"}, nullptr, "--window-id needs a window's X id, decimal or 0x hex"},
+      {{"--window-id", ""}, nullptr, "--window-id needs"},
+      {{"--window-id", "0"}, nullptr, "--window-id needs"},
+      {{"--window-id", "0x"}, nullptr, "--window-id needs"},
+      {{"--window-id", "0x0"}, nullptr, "--window-id needs"},
+      {{"--window-id", "-5"}, nullptr, "--window-id needs"},
+      {{"--window-id", "+5"}, nullptr, "--window-id needs"},
+      {{"--window-id", "0x-5"}, nullptr, "--window-id needs"},
+      {{"--window-id", "12abc"}, nullptr, "--window-id needs"},
+      {{"--window-id", "0xfg"}, nullptr, "--window-id needs"},
+      {{"--window-id", " 12"}, nullptr, "--window-id needs"},
+      {{"--window-id", "0x20000000"}, nullptr, "--window-id needs"},   // above the 29 bits of an X id
+      {{"--window-id", "4294967296"}, nullptr, "--window-id needs"},   // above 32 bits
+      {{"--window-id", "0x100000000"}, nullptr, "--window-id needs"},
+      {{"--root=yes"}, nullptr, "--root takes no value"},
+      {{"--screenshot-dir", ""}, nullptr, "--screenshot-dir needs a folder name"},
+      {{}, "0x", "XSCREENSAVER_WINDOW=0x is not a window's X id"},
+      {{"--root"}, "window", "XSCREENSAVER_WINDOW=window is not a window's X id"},
+      {{"--root", "--window-id", "5"}, nullptr, "give one of them"},
+      {{"--window", "--root"}, nullptr, "give one of them"},
+      {{"--window", "--window-id", "5"}, nullptr, "give one of them"},
+      {{"--headless", "--root", "--max-polls", "5"}, nullptr, "for the window, not --headless"},
+      {{"--headless", "--screenshot-dir", "d", "--max-polls", "5"}, nullptr, "for the window, not --headless"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(c.args, error, c.variable)) << c.reason;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.reason << ": " << error;
+  }
+}
+
 TEST(CommandLine, ValuesThatStartWithTwoDashesTakeAnEqualsSignOrAPath) {
   const struct {
     std::vector<std::string> args;
@@ -131,6 +209,15 @@ TEST(CommandLine, TheReadmeDescribesEveryOptionInHelp) {
   const std::set<std::string> options = HelpOptions();
   for (const std::string& name : options) EXPECT_NE(readme.find("`" + name), std::string::npos) << name;
   EXPECT_FALSE(options.empty());
+}
+
+// The window's title names the effects as the README's table does.
+TEST(CommandLine, TheReadmeNamesTheEffectsAsTheTitleDoes) {
+  const std::string readme = ReadFile(VGADEMO_README);
+  for (int effect = 1; effect <= kEffectCount; ++effect) {
+    const std::string row = "| " + std::to_string(effect) + " | " + std::string(EffectName(static_cast<Effect>(effect))) + " |";
+    EXPECT_NE(readme.find(row), std::string::npos) << row;
+  }
 }
 
 // The manual page gives every option of --help an entry of its own (a .TP

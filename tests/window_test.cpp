@@ -178,6 +178,10 @@ TEST(WindowKeys, EventsBecomePcKeys) {
       {"caps lock", SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, KMOD_NONE, nullptr, {}},
       {"dead key", SDL_SCANCODE_LEFTBRACKET, SDLK_CARET, KMOD_NONE, nullptr, {}},
       {"print screen", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_NONE, nullptr, {}},
+      {"alt print screen", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_LALT, nullptr, {}},
+      {"alt enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, nullptr, {}},
+      {"altgr keypad enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT, nullptr, {}},
+      {"ctrl alt enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LCTRL | KMOD_LALT, nullptr, {Extended(28)}},
   };
   for (const KeyCase& c : cases) {
     TypeAhead keys;
@@ -187,6 +191,26 @@ TEST(WindowKeys, EventsBecomePcKeys) {
     std::vector<KeyEntry> entered;
     while (const auto key = keys.Pop()) entered.push_back(*key);
     EXPECT_EQ(entered, c.entered) << c.name;
+  }
+}
+
+TEST(WindowKeys, AltEnterAndPrintScreenAreTheHosts) {
+  const struct {
+    SDL_Scancode scancode;
+    Uint16 mod;
+    HostKey host;
+  } cases[] = {
+      {SDL_SCANCODE_RETURN, KMOD_LALT, HostKey::ToggleFullScreen},
+      {SDL_SCANCODE_KP_ENTER, KMOD_LALT | KMOD_LSHIFT, HostKey::ToggleFullScreen},
+      {SDL_SCANCODE_RETURN, KMOD_NONE, HostKey::None},
+      {SDL_SCANCODE_RETURN, KMOD_LALT | KMOD_LCTRL, HostKey::None},
+      {SDL_SCANCODE_RETURN, KMOD_LALT | KMOD_LGUI, HostKey::None},
+      {SDL_SCANCODE_PRINTSCREEN, KMOD_NONE, HostKey::Screenshot},
+      {SDL_SCANCODE_PRINTSCREEN, KMOD_LCTRL, HostKey::Screenshot},
+      {SDL_SCANCODE_A, KMOD_LALT, HostKey::None},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HostKeyOf(SDL_Keysym{c.scancode, 0, c.mod, 0}), c.host) << SDL_GetScancodeName(c.scancode) << " " << c.mod;
   }
 }
 

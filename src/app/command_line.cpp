@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <set>
 #include <string_view>
 
@@ -51,6 +52,29 @@ bool ParseSpeed(std::string_view text, std::optional<double>& speed) {
   return true;
 }
 
+// An X window's id, decimal or 0x hex. X ids have their top three bits
+// clear, and 0 is no window.
+bool ParseWindowId(std::string_view text, unsigned long& id) {
+  constexpr std::uint32_t kLargestId = 0x1FFFFFFF;
+  std::uint32_t value = 0;
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  if (hex) {
+    text.remove_prefix(2);
+    if (text.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos) return false;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
+  } else if (!ParseWhole(text, value)) {
+    return false;
+  }
+  if (value == 0 || value > kLargestId) return false;
+  id = value;
+  return true;
+}
+
+// How long an effect runs where no key is read from the window, unless
+// --cycle says otherwise.
+constexpr double kScreensaverCycleSeconds = 30;
+
 // Which runs an option belongs to.
 enum class Mode { Any, Window, Headless };
 
@@ -97,6 +121,33 @@ constexpr std::array kOptions = {
            [](std::string_view value, CommandLine& line, std::string&) {
              if (value != "fill" && value != "integer") return false;
              line.windowOptions.scale = value == "fill" ? PictureScale::Fill : PictureScale::Integer;
+             return true;
+           }},
+    Option{"--root", "", Mode::Window,
+           "draw into the screen's root window, or into the\n"
+           "screensaver's window XSCREENSAVER_WINDOW names",
+           "",
+           [](std::string_view, CommandLine& line, std::string&) {
+             line.windowOptions.existing = ExistingWindow{};
+             return true;
+           }},
+    Option{"--window-id", "ID", Mode::Window,
+           "draw into the existing X window ID, decimal or 0x\n"
+           "hex. With either, no key is read and --cycle is\n"
+           "30 unless given",
+           "needs a window's X id, decimal or 0x hex, such as 0x2a00007",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             unsigned long id = 0;
+             if (!ParseWindowId(value, id)) return false;
+             line.windowOptions.existing = ExistingWindow{id};
+             return true;
+           }},
+    Option{"--screenshot-dir", "DIR", Mode::Window,
+           "where PrintScreen saves its pictures (default:\nthe user's pictures folder)",
+           "needs a folder name",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             if (value.empty()) return false;
+             line.screenshotDir = std::string(value);
              return true;
            }},
     Option{"--headless", "", Mode::Any, "no window: a virtual screen, scripted keys, a virtual clock", "",
@@ -221,9 +272,11 @@ std::string MakeUsage() {
       "\n"
       "Key names: a-z 0-9 space enter tab backspace esc f1-f12 up down left right\n"
       "home end pgup pgdn ins del.\n"
+      "In the window, Alt+Enter toggles full screen and PrintScreen saves a screenshot;\n"
+      "neither moves on.\n"
       "Exit status: 0 Escape, a closed window or --max-polls, 1 a fault, 2 a bad command\n"
-      "line, 3 no display to open or the display lost, 4 an output file could not be\n"
-      "written, 128+N signal N.\n";
+      "line or a window id that names no window, 3 no display to open or the display\n"
+      "lost, 4 an output file could not be written, 128+N signal N.\n";
   return usage;
 }
 
@@ -234,7 +287,8 @@ const std::string& UsageText() {
   return usage;
 }
 
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error,
+                                            const char* screensaverWindow) {
   CommandLine line;
   std::set<std::string_view> given;
   const auto fail = [&](const std::string& message) {
@@ -288,6 +342,26 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   if (line.headless && givenOf(Mode::Window)) {
     return fail(OptionsOf(Mode::Window) + " are for the window, not --headless");
   }
+  if (given.count("--window") + given.count("--root") + given.count("--window-id") > 1) {
+    return fail("options --window, --root and --window-id each choose where to draw: give one of them");
+  }
+  // The screensaver's window, named in the environment, is where --root
+  // draws, and where a window run draws that names no window on the command
+  // line (--window asks for one of the program's own).
+  std::optional<ExistingWindow>& existing = line.windowOptions.existing;
+  const bool windowNamed = given.count("--window") != 0 || given.count("--window-id") != 0;
+  if (!line.headless && !windowNamed && screensaverWindow != nullptr && *screensaverWindow != '\0') {
+    unsigned long id = 0;
+    if (!ParseWindowId(screensaverWindow, id)) {
+      return fail(std::string(kScreensaverWindowVariable) + "=" + screensaverWindow +
+                  " is not a window's X id (decimal or 0x hex)");
+    }
+    existing = ExistingWindow{id};
+  }
+  // A screensaver's window moves on by itself and shows whole multiples of
+  // the picture, unless the command line says otherwise.
+  if (existing && !line.cycleSeconds) line.cycleSeconds = kScreensaverCycleSeconds;
+  if (existing && given.count("--scale") == 0) line.windowOptions.scale = PictureScale::Integer;
   // A headless run must reach its end: --max-polls, or else an Escape that a
   // poll takes. An Escape past --max-polls is fine: the run stops part-way.
   if (line.headless && !line.headlessOptions.maxPolls) {

@@ -20,12 +20,20 @@ struct CommandLine {
   int startEffect = 1;
   std::optional<double> cycleSeconds;
   std::optional<std::string> recordPath;
+  // Where PrintScreen in the window writes; nullopt for the user's pictures folder.
+  std::optional<std::string> screenshotDir;
   int recordScale = 1;
   bool report = false;
 };
 
+// What a screensaver puts in the environment of the program it starts: the
+// X id of the window to draw into.
+inline constexpr const char* kScreensaverWindowVariable = "XSCREENSAVER_WINDOW";
+
 // The parsed command line, or nullopt with a message naming the bad option.
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+// `screensaverWindow` is the value of kScreensaverWindowVariable, if set.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error,
+                                            const char* screensaverWindow = nullptr);
 
 // The --help text, made from the table of options.
 const std::string& UsageText();

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "app/cycling_platform.h"
+#include "app/print_screen.h"
 #include "app/recording.h"
 #include "app/report.h"
 #include "app/screenshot.h"
@@ -127,7 +129,8 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   std::string error;
-  const auto line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+  const auto line =
+      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error, std::getenv(kScreensaverWindowVariable));
   if (!line) {
     std::fprintf(stderr, "vgademo: %s\n", error.c_str());
     return kUsageStatus;
@@ -147,15 +150,23 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "vgademo: this build has no window; run it with --headless\n");
   return kNoDisplayStatus;
 #else
-  const auto window = SdlPlatform::Open(line->windowOptions, error);
+  int status = 0;
+  const auto window = SdlPlatform::Open(line->windowOptions, error, status);
   if (!window) {
     std::fprintf(stderr, "vgademo: %s\n", error.c_str());
-    return kNoDisplayStatus;
+    return status;
   }
   if (!StartRecording(*line, window->refreshHertz(), recording)) return kOutputStatus;
   const auto run = std::make_unique<Run>(*window, *line, std::move(recording));
   window->OnDisplayLost([&](const RunEnded& ended) {
     return Finish(*line, *run->program, {ended.reason, ended.status, std::nullopt}, run->recording.get());
+  });
+  const auto effect = [&] { return static_cast<int>(run->program->effectNumber); };
+  window->FollowEffect(effect);
+  window->OnPrintScreen([&] {
+    if (!SaveScreenshot(run->program->stage.services.screen(), effect(), line->screenshotDir, error)) {
+      std::fprintf(stderr, "vgademo: %s\n", error.c_str());
+    }
   });
   return run->Go(*line);
 #endif

@@ -26,7 +26,14 @@ constexpr std::array<EffectEntry, kEffectCount> kEffects = {
     [](Program& p) { RunRingsAndSweeps(p.stage, p.ringsAndSweeps); },
 };
 
+constexpr std::array<std::string_view, kEffectCount> kNames = {
+    "Bouncing shapes", "Centre fans",   "Four fans",        "Specks and wanderer", "Circle trails", "Shrinking window",
+    "Diagonal squares", "Ring ripples", "Closing squares", "Sliding lines",       "Paired fans",   "Rings and sweeps",
+};
+
 }  // namespace
+
+std::string_view EffectName(Effect effect) { return kNames[static_cast<std::size_t>(effect) - 1]; }
 
 void RunEffect(Program& program, Effect effect) { kEffects[static_cast<std::size_t>(effect) - 1](program); }
 

@@ -2,6 +2,7 @@
 // Start-up, the cycle of twelve effects, and the end of the run.
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "sequencer/program.h"
 #include "services/numbers.h"
@@ -25,6 +26,9 @@ enum class Effect : std::uint8_t {
   RingsAndSweeps,
 };
 inline constexpr int kEffectCount = static_cast<int>(Effect::RingsAndSweeps);
+
+// The effect's name as the window's title and the README give it.
+std::string_view EffectName(Effect effect);
 
 // How a run ended, for the exit status and the report.
 struct RunOutcome {

@@ -3,6 +3,8 @@
 #include <gif_lib.h>
 #include <png.h>
 
+#include <array>
+
 namespace vgademo::testing {
 
 std::optional<DecodedGif> DecodeGif(const std::string& path) {
@@ -51,6 +53,19 @@ Picture ReadPng(const std::string& path) {
     picture[i] = static_cast<std::uint32_t>(bytes[3 * i] << 16 | bytes[3 * i + 1] << 8 | bytes[3 * i + 2]);
   }
   return picture;
+}
+
+std::set<std::uint32_t> DefaultColours() {
+  constexpr std::array<std::array<int, 3>, 16> kLevels = {{{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                                            {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                                            {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                                            {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}}};
+  std::set<std::uint32_t> colours;
+  for (const auto& c : kLevels) {
+    const auto widen = [](int v) { return static_cast<std::uint32_t>((v * 255 + 31) / 63); };
+    colours.insert(widen(c[0]) << 16 | widen(c[1]) << 8 | widen(c[2]));
+  }
+  return colours;
 }
 
 }  // namespace vgademo::testing

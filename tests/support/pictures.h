@@ -2,6 +2,7 @@
 // Pictures the program writes, read back as a viewer shows them.
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct DecodedGif {
 // its transparent pixels leaving the canvas as it was. Nullopt when giflib
 // cannot read the file.
 std::optional<DecodedGif> DecodeGif(const std::string& path);
+
+// The default palette's 16 colours as the window shows them: 6-bit levels
+// widened.
+std::set<std::uint32_t> DefaultColours();
 
 // A PNG's pixels; empty when libpng cannot read it.
 Picture ReadPng(const std::string& path);

@@ -15,9 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "support/run_binary.h"
 
 extern char** environ;
 
@@ -105,6 +108,31 @@ bool AsAnotherClient(const VirtualDisplay& display, Act act) {
   XSync(x, False);
   XCloseDisplay(x);
   return true;
+}
+
+// Starts openbox on the display; true once it manages it, which it shows
+// by the property EWMH asks of a window manager on the root window.
+bool StartWindowManager(const VirtualDisplay& display, std::optional<RunningDemo>& manager) {
+  // Its cache and settings in the test's own folder, not the user's.
+  manager.emplace(std::vector<std::string>{"--sm-disable"}, With(EnvironmentFor(display.name()), "HOME=" + ScratchDir()),
+                  "openbox");
+  Display* x = XOpenDisplay(display.name().c_str());
+  if (x == nullptr) return false;
+  const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+  bool managed = false;
+  for (int attempt = 0; attempt < 200 && !managed && manager->Alive(); ++attempt) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, AnyPropertyType, &type, &format, &items, &left,
+                       &data);
+    managed = items != 0;
+    if (data != nullptr) XFree(data);
+    if (!managed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  XCloseDisplay(x);
+  return managed;
 }
 
 }  // namespace
@@ -207,7 +235,7 @@ RunningDemo::~RunningDemo() {
 }
 
 std::optional<unsigned long> RunningDemo::WaitForWindow() {
-  const ToolResult found = RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^vgademo$"}, environment_);
+  const ToolResult found = RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", kWindowTitle}, environment_);
   if (found.status != 0) return std::nullopt;
   const unsigned long window = std::strtoul(found.out.c_str(), nullptr, 10);
   if (window == 0 || RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window)}, environment_).status != 0) {
@@ -299,6 +327,10 @@ WindowRun::WindowRun(const std::vector<std::string>& args, const RunSetup& setup
   }
   std::vector<std::string> environment = EnvironmentFor(display.name());
   for (const std::string& assignment : setup.assignments) environment = With(environment, assignment);
+  if (setup.windowManager && !StartWindowManager(display, manager)) {
+    failure = "openbox did not manage the display: install the Debian package openbox";
+    return;
+  }
   if (setup.addressSpace) {
     // util-linux's prlimit sets the limit and runs the program in its place.
     std::vector<std::string> limited{"--as=" + std::to_string(*setup.addressSpace), setup.binary};
@@ -371,6 +403,59 @@ bool DestroyWindow(const VirtualDisplay& display, unsigned long window) {
 
 bool KillClient(const VirtualDisplay& display, unsigned long window) {
   return AsAnotherClient(display, [&](Display* x) { XKillClient(x, window); });
+}
+
+TestWindow::TestWindow(const VirtualDisplay& display, int width, int height, bool inputOnly) {
+  Display* x = XOpenDisplay(display.name().c_str());
+  if (x == nullptr) return;
+  connection_ = x;
+  displayName_ = display.name();
+  const ::Window root = DefaultRootWindow(x);
+  if (inputOnly) {
+    XSetWindowAttributes attributes{};
+    id_ = XCreateWindow(x, root, 0, 0, width, height, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+  } else {
+    id_ = XCreateSimpleWindow(x, root, 0, 0, width, height, 0, 0, WhitePixel(x, DefaultScreen(x)));
+  }
+  XMapWindow(x, id_);
+  XSync(x, False);
+}
+
+TestWindow::~TestWindow() {
+  if (connection_ != nullptr) XCloseDisplay(static_cast<Display*>(connection_));
+}
+
+void TestWindow::Resize(int width, int height) {
+  auto* x = static_cast<Display*>(connection_);
+  XResizeWindow(x, id_, width, height);
+  XSync(x, False);
+}
+
+void TestWindow::Destroy() {
+  auto* x = static_cast<Display*>(connection_);
+  XDestroyWindow(x, id_);
+  XSync(x, False);
+}
+
+bool TestWindow::Exists() const {
+  return RunTool({"xdotool", "getwindowgeometry", std::to_string(id_)}, EnvironmentFor(displayName_)).status == 0;
+}
+
+std::vector<int> ProcessesRunning(const std::string& binary) {
+  std::vector<int> found;
+  std::error_code error;
+  const std::filesystem::path wanted = std::filesystem::canonical(binary, error);
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr || error) return found;
+  while (const dirent* entry = readdir(proc)) {
+    const int pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    // A zombie has no executable left; one that cannot be read is not ours to see.
+    const auto exe = std::filesystem::read_symlink("/proc/" + std::string(entry->d_name) + "/exe", error);
+    if (!error && exe == wanted) found.push_back(pid);
+  }
+  closedir(proc);
+  return found;
 }
 
 }  // namespace vgademo::testing

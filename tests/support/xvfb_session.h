@@ -37,6 +37,10 @@ class VirtualDisplay {
   std::string error_;
 };
 
+// The program's window by its title, as xdotool's --name matches it: the
+// program's name, then the effect's.
+inline constexpr const char* kWindowTitle = "^vgademo(: .+)?$";
+
 // This process's environment without any display, then with DISPLAY=display
 // when one is given.
 std::vector<std::string> EnvironmentFor(const std::optional<std::string>& display);
@@ -101,11 +105,15 @@ struct RunSetup {
   std::string layout;                    // setxkbmap's layout name; "" keeps the server's (us)
   std::vector<std::string> assignments;  // NAME=value
   std::optional<std::uint64_t> addressSpace;  // bytes, the limit (RLIMIT_AS) it runs under
+  // A window manager (Debian openbox) on the display first, for what only
+  // one does: full screen asked for by a window already shown.
+  bool windowManager = false;
 };
 
 // A run of the program in its own X server, its window up and focused.
 struct WindowRun {
   VirtualDisplay display;
+  std::optional<RunningDemo> manager;
   std::optional<RunningDemo> demo;
   std::optional<unsigned long> window;
   std::string failure;
@@ -116,6 +124,31 @@ struct WindowRun {
   // Switches the server's keyboard layout; true when setxkbmap took it.
   bool SetLayout(const std::string& layout) const;
 };
+
+// A window of the test's own on the display, mapped, for the program to draw
+// into; destroyed with the object if not before.
+class TestWindow {
+ public:
+  TestWindow(const VirtualDisplay& display, int width, int height, bool inputOnly = false);
+  ~TestWindow();
+  TestWindow(const TestWindow&) = delete;
+  TestWindow& operator=(const TestWindow&) = delete;
+
+  // 0 when it could not be made.
+  unsigned long id() const { return id_; }
+  void Resize(int width, int height);
+  void Destroy();
+  // Whether the server still has it.
+  bool Exists() const;
+
+ private:
+  void* connection_ = nullptr;  // the Display of Xlib
+  std::string displayName_;
+  unsigned long id_ = 0;
+};
+
+// The processes, of any user, that run this executable.
+std::vector<int> ProcessesRunning(const std::string& binary);
 
 // A window's contents as 0xRRGGBB pixels.
 struct Image {

@@ -53,7 +53,7 @@ double EndRun(WindowRun& run, const EndingCase& c) {
 // Nothing of the run is left on the display or among the processes.
 void ExpectNothingLeft(const WindowRun& run) {
   const std::vector<std::string> environment = EnvironmentFor(run.display.name());
-  EXPECT_NE(RunTool({"xdotool", "search", "--name", "^vgademo$"}, environment).status, 0) << "a window is left";
+  EXPECT_NE(RunTool({"xdotool", "search", "--name", kWindowTitle}, environment).status, 0) << "a window is left";
   const ToolResult geometry = RunTool({"xdotool", "getdisplaygeometry"}, environment);
   EXPECT_EQ(geometry.out, std::to_string(VirtualDisplay::kWidth) + " " + std::to_string(VirtualDisplay::kHeight) + "\n");
   EXPECT_TRUE(run.demo->Survivors().empty()) << "a process it started is still running";

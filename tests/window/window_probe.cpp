@@ -65,10 +65,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vgademo_window_probe: %s\n", line ? "the probe needs the window" : error.c_str());
     return 2;
   }
-  const auto window = SdlPlatform::Open(line->windowOptions, error);
+  int status = 0;
+  const auto window = SdlPlatform::Open(line->windowOptions, error, status);
   if (!window) {
     std::fprintf(stderr, "vgademo_window_probe: %s\n", error.c_str());
-    return 3;
+    return status;
   }
   ProbePlatform probe(*window, faultAt);
   Services services(probe);

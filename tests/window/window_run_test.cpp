@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -25,20 +24,6 @@ namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The default palette as the window shows it: 6-bit levels widened.
-std::set<std::uint32_t> DefaultColours() {
-  constexpr std::array<std::array<int, 3>, 16> kLevels = {{{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                                                            {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-                                                            {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-                                                            {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}}};
-  std::set<std::uint32_t> colours;
-  for (const auto& c : kLevels) {
-    const auto widen = [](int v) { return static_cast<std::uint32_t>((v * 255 + 31) / 63); };
-    colours.insert(widen(c[0]) << 16 | widen(c[1]) << 8 | widen(c[2]));
-  }
-  return colours;
-}
-
 TEST(WindowRun, KeysMoveOnAndEscapeEndsWithStatusZero) {
   WindowRun run({"--window", "--speed", "max", "--report"});
   ASSERT_TRUE(run.up()) << run.why();
@@ -49,7 +34,7 @@ TEST(WindowRun, KeysMoveOnAndEscapeEndsWithStatusZero) {
   EXPECT_EQ(ReportNumber(run.demo->out(), "effect"), 5);
   EXPECT_EQ(ReportLastKey(run.demo->out()), std::vector<int>{27});
   // The desktop is as it was: no window is left.
-  EXPECT_NE(RunTool({"xdotool", "search", "--name", "^vgademo$"}, EnvironmentFor(run.display.name())).status, 0);
+  EXPECT_NE(RunTool({"xdotool", "search", "--name", kWindowTitle}, EnvironmentFor(run.display.name())).status, 0);
 }
 
 TEST(WindowRun, HoldingAKeyRacesThroughTheEffects) {

@@ -95,6 +95,13 @@ bool IsModifierKey(SDL_Scancode scancode) {
          scancode == SDL_SCANCODE_NUMLOCKCLEAR || scancode == SDL_SCANCODE_SCROLLLOCK || scancode == SDL_SCANCODE_MODE;
 }
 
+HostKey HostKeyOf(const SDL_Keysym& key) {
+  if (key.scancode == SDL_SCANCODE_PRINTSCREEN) return HostKey::Screenshot;
+  const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
+  if (enter && (key.mod & KMOD_ALT) != 0 && (key.mod & (KMOD_CTRL | KMOD_GUI)) == 0) return HostKey::ToggleFullScreen;
+  return HostKey::None;
+}
+
 std::uint8_t PcScanCode(SDL_Scancode scancode) {
   for (const auto& [key, scan] : kScanCodes) {
     if (key == scancode) return scan;
@@ -120,7 +127,7 @@ void KeyTranslator::Enter(std::uint8_t character, std::uint8_t scan) {
 void KeyTranslator::KeyDown(const SDL_Keysym& key) {
   textFollows_ = false;
   const SDL_Scancode code = key.scancode;
-  if (IsModifierKey(code)) return;
+  if (IsModifierKey(code) || HostKeyOf(key) != HostKey::None) return;
   const bool shift = (key.mod & KMOD_SHIFT) != 0;
   const bool ctrl = (key.mod & KMOD_CTRL) != 0;
   // Right Alt is AltGr on many layouts: what it types counts as typed.

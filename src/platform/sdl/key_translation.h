@@ -14,6 +14,11 @@ namespace vgademo {
 // Shift, Ctrl, Alt, the locks and the like: keys that type nothing alone.
 bool IsModifierKey(SDL_Scancode scancode);
 
+// Keys the host acts on, which enter nothing: Alt+Enter toggles full screen
+// and window, PrintScreen writes a screenshot.
+enum class HostKey : std::uint8_t { None, ToggleFullScreen, Screenshot };
+HostKey HostKeyOf(const SDL_Keysym& key);
+
 // The PC scan code of a physical key, 0 for a key the PC keyboard lacks.
 std::uint8_t PcScanCode(SDL_Scancode scancode);
 

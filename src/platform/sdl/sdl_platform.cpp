@@ -17,6 +17,7 @@
 #include "platform/posix/stop_signals.h"
 #include "platform/sdl/picture.h"
 #include "platform/sdl/x11_watch.h"
+#include "sequencer/sequencer.h"
 #include "services/numbers.h"
 
 namespace vgademo {
@@ -162,6 +163,22 @@ bool HasGpuDevice() {
   return false;
 }
 
+// A window's size at the largest whole scale that fits the usable part of
+// the display.
+SDL_Point WindowedSize(int display, const SDL_DisplayMode& desktop) {
+  SDL_Rect usable{0, 0, desktop.w, desktop.h};
+  SDL_GetDisplayUsableBounds(display, &usable);
+  const int scale = WholeScale(usable.w, usable.h);
+  return {kScreenWidth * scale, kScreenHeight * scale};
+}
+
+// "vgademo: 4 Specks and wanderer", or the program's name alone before the
+// first effect.
+std::string WindowTitle(int effect) {
+  if (effect < 1 || effect > kEffectCount) return "vgademo";
+  return "vgademo: " + std::to_string(effect) + " " + std::string(EffectName(static_cast<Effect>(effect)));
+}
+
 // Whether SDL's first renderer draws on a GPU, tried on a hidden window: the
 // window that shows the picture is then made once, with the visual of the
 // renderer it gets. A GL renderer on a software rasterizer (no GPU driver, a
@@ -199,14 +216,15 @@ const Screen& BlankScreen() {
 
 }  // namespace
 
-std::unique_ptr<SdlPlatform> SdlPlatform::Open(const WindowOptions& options, std::string& error) {
+std::unique_ptr<SdlPlatform> SdlPlatform::Open(const WindowOptions& options, std::string& error, int& status) {
+  status = kNoDisplayStatus;
   if (Unset("DISPLAY") && Unset("WAYLAND_DISPLAY") && Unset("SDL_VIDEODRIVER")) {
     error = "no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set); try --headless to run without one";
     return nullptr;
   }
   std::unique_ptr<SdlPlatform> platform(new SdlPlatform(options));
-  if (!platform->OpenWindow(error)) {
-    error = "cannot open " + error + "; try --headless to run without one";
+  if (!platform->OpenWindow(error, status)) {
+    if (status == kNoDisplayStatus) error = "cannot open " + error + "; try --headless to run without one";
     return nullptr;
   }
   return platform;
@@ -224,8 +242,9 @@ SdlPlatform::SdlPlatform(const WindowOptions& options) : options_(options), scre
 
 SdlPlatform::~SdlPlatform() { RestoreStartMode(); }
 
-bool SdlPlatform::OpenWindow(std::string& error) {
-  const std::string drivers = VideoDrivers();
+bool SdlPlatform::OpenWindow(std::string& error, int& status) {
+  // Another client's window is an X window.
+  const std::string drivers = options_.existing && Unset("SDL_VIDEODRIVER") ? "x11" : VideoDrivers();
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -244,40 +263,74 @@ bool SdlPlatform::OpenWindow(std::string& error) {
     return false;
   };
   if (ShowsNothing(driver)) return fail("that driver shows nothing");
+  if (options_.existing && driver != "x11") return fail("only an X display has windows of other clients to draw into");
 
-  const int display = DisplayUnderMouse();
+  int display = DisplayUnderMouse();
+  if (options_.existing) {
+    if (!TakeExistingWindow(error, status)) return false;
+    display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  }
   SDL_DisplayMode desktop{};
   if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) return fail(SDL_GetError());
+  if (!options_.existing && !CreateOwnWindow(display, desktop, error)) return false;
+  if (!presenter_) return fail(SDL_GetError());
+
+  refreshHertz_ = desktop.refresh_rate > 0 ? desktop.refresh_rate : kFallbackRefreshHertz;
+  pacer_.emplace(options_.speed, 1'000'000'000 / refreshHertz_, presenter_->WaitsForRefresh(), Now());
+  Draw(true);
+  return true;
+}
+
+bool SdlPlatform::CreateOwnWindow(int display, const SDL_DisplayMode& desktop, std::string& error) {
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
-  int width = desktop.w, height = desktop.h;
+  SDL_Point size{desktop.w, desktop.h};
   if (options_.fullScreen) {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   } else {
     flags |= SDL_WINDOW_RESIZABLE;
-    SDL_Rect usable{0, 0, desktop.w, desktop.h};
-    SDL_GetDisplayUsableBounds(display, &usable);
-    const int scale = WholeScale(usable.w, usable.h);
-    width = kScreenWidth * scale;
-    height = kScreenHeight * scale;
+    size = WindowedSize(display, desktop);
+    windowSized_ = true;
   }
   const bool gpu = !AddressSpaceLimited() && RendersOnGpu();
   if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  window_ = SDL_CreateWindow("vgademo", SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                             width, height, flags);
-  if (window_ == nullptr) return fail(SDL_GetError());
-  WatchX11Window(window_);
+  window_ = SDL_CreateWindow(WindowTitle(0).c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), size.x, size.y, flags);
+  if (window_ == nullptr) {
+    error = DisplayOf(SDL_GetCurrentVideoDriver()) + " (" + SDL_GetError() + ")";
+    return false;
+  }
+  WatchX11Window(X11WindowOf(window_));
   // Where there is no surface of the picture's layout, SDL's software
   // renderer converts into the one there is.
   if (gpu) presenter_ = RendererPresenter(window_, SDL_RENDERER_PRESENTVSYNC, options_.scale);
   if (!presenter_) presenter_ = SurfacePresenter(window_, options_.scale);
   if (!presenter_) presenter_ = RendererPresenter(window_, SDL_RENDERER_SOFTWARE, options_.scale);
-  if (!presenter_) return fail(SDL_GetError());
   if (options_.fullScreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
+  return true;
+}
 
-  refreshHertz_ = desktop.refresh_rate > 0 ? desktop.refresh_rate : kFallbackRefreshHertz;
-  pacer_.emplace(options_.speed, 1'000'000'000 / refreshHertz_, presenter_->WaitsForRefresh(), Now());
-  Draw(true);
+// The window is its owner's: the program neither names it, nor hides the
+// pointer in it, nor reads its keys.
+bool SdlPlatform::TakeExistingWindow(std::string& error, int& status) {
+  const auto id = FindX11Window(options_.existing->id, error);
+  if (!id) {
+    status = kNoWindowStatus;
+    return false;
+  }
+  // From here its disappearance, even while SDL takes it, ends the run as
+  // the loss of the program's own window does.
+  WatchX11Window(*id);
+  // It has the visual its owner chose, which a GL context may not take;
+  // SDL's software renderer draws into any.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(*id));
+  if (window_ == nullptr) {
+    error = DisplayOf("x11") + " (" + SDL_GetError() + ")";
+    return false;
+  }
+  FollowForeignX11Window(window_);
+  presenter_ = RendererPresenter(window_, SDL_RENDERER_SOFTWARE, options_.scale);
   return true;
 }
 
@@ -321,12 +374,57 @@ void SdlPlatform::PumpEvents() {
   while (SDL_PollEvent(&event)) Handle(event);
   EndRunOnStopSignal();
   if (X11WindowLost()) EndForLostWindow();
+  ShowTitle();
+}
+
+void SdlPlatform::ShowTitle() {
+  if (options_.existing || !effect_) return;
+  if (const int effect = effect_(); effect != titleEffect_) {
+    titleEffect_ = effect;
+    SDL_SetWindowTitle(window_, WindowTitle(effect).c_str());
+  }
+}
+
+bool SdlPlatform::ActOnHostKey(const SDL_KeyboardEvent& key) {
+  const HostKey host = HostKeyOf(key.keysym);
+  if (host == HostKey::None) return false;
+  if (key.repeat) return true;
+  if (host == HostKey::ToggleFullScreen) ToggleFullScreen();
+  if (host == HostKey::Screenshot && printScreen_) printScreen_();
+  return true;
+}
+
+void SdlPlatform::ToggleFullScreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  if (full) {
+    SDL_SetWindowResizable(window_, SDL_TRUE);
+    // A window that started full screen takes the size --window gives.
+    if (!windowSized_) {
+      const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+      SDL_DisplayMode desktop{};
+      if (SDL_GetDesktopDisplayMode(display, &desktop) == 0) {
+        const SDL_Point size = WindowedSize(display, desktop);
+        SDL_SetWindowSize(window_, size.x, size.y);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+      }
+      windowSized_ = true;
+    }
+  }
+  redraw_ = true;
 }
 
 void SdlPlatform::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT: throw RunEnded{EndReason::WindowClosed, 0};
-    case SDL_KEYDOWN: translator_.KeyDown(event.key.keysym); break;
+    case SDL_KEYDOWN:
+      // Keys typed into another client's window are not the program's,
+      // whatever SDL hears of them.
+      if (options_.existing) break;
+      translator_.KeyDown(event.key.keysym);  // which enters nothing for a host key
+      ActOnHostKey(event.key);
+      break;
     case SDL_TEXTINPUT: translator_.Text(event.text.text); break;
     case SDL_WINDOWEVENT: redraw_ = true; break;  // shown, exposed, resized: the picture again
     case SDL_SYSWMEVENT: NoteSystemEvent(event); break;
@@ -372,7 +470,10 @@ void SdlPlatform::ShowFault(const Screen& screen, std::string_view message) {
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, kFaultWaitMillis)) continue;
     if (event.type == SDL_QUIT) return;
-    if (event.type == SDL_KEYDOWN && !event.key.repeat && !IsModifierKey(event.key.keysym.scancode)) return;
+    if (event.type == SDL_KEYDOWN && !options_.existing && !ActOnHostKey(event.key) && !event.key.repeat &&
+        !IsModifierKey(event.key.keysym.scancode)) {
+      return;
+    }
     if (event.type == SDL_WINDOWEVENT) Draw(true);
     if (event.type == SDL_SYSWMEVENT) NoteSystemEvent(event);
   }

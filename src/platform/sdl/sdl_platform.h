@@ -23,12 +23,16 @@ namespace vgademo {
 
 // No display to open, or the display lost while the program runs.
 inline constexpr int kNoDisplayStatus = 3;
+// The window the command line or the environment named is not there: the
+// status of a bad command line.
+inline constexpr int kNoWindowStatus = 2;
 
 class SdlPlatform final : public Platform, private PaceHost {
  public:
   // The open window showing a black screen, or nullptr with a one-line
-  // reason when there is no display to open.
-  static std::unique_ptr<SdlPlatform> Open(const WindowOptions& options, std::string& error);
+  // reason and the exit status when there is no display to open or no
+  // existing window to draw into.
+  static std::unique_ptr<SdlPlatform> Open(const WindowOptions& options, std::string& error, int& status);
   ~SdlPlatform() override;
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
@@ -37,6 +41,10 @@ class SdlPlatform final : public Platform, private PaceHost {
   // its end: this writes what it leaves behind, for the ending given, and
   // returns the exit status. Without it the status is kNoDisplayStatus.
   void OnDisplayLost(std::function<int(const RunEnded&)> finish) { displayLost_ = std::move(finish); }
+  // The effect that runs, which the window's title names.
+  void FollowEffect(std::function<int()> effect) { effect_ = std::move(effect); }
+  // What PrintScreen does.
+  void OnPrintScreen(std::function<void()> save) { printScreen_ = std::move(save); }
 
   void AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) override;
   void FillTypeAhead(TypeAhead& typeAhead) override;
@@ -50,7 +58,10 @@ class SdlPlatform final : public Platform, private PaceHost {
 
  private:
   explicit SdlPlatform(const WindowOptions& options);
-  bool OpenWindow(std::string& error);
+  bool OpenWindow(std::string& error, int& status);
+  // The window: the program's own, or another client's (options_.existing).
+  bool CreateOwnWindow(int display, const SDL_DisplayMode& desktop, std::string& error);
+  bool TakeExistingWindow(std::string& error, int& status);
 
   Nanos Now() override;
   void SleepUntil(Nanos deadline) override;
@@ -58,6 +69,11 @@ class SdlPlatform final : public Platform, private PaceHost {
   void PumpEvents() override;
 
   void Handle(const SDL_Event& event);
+  // Acts on a host key (see HostKeyOf), once however long it is held; false
+  // for any other key.
+  bool ActOnHostKey(const SDL_KeyboardEvent& key);
+  void ToggleFullScreen();
+  void ShowTitle();
   // An Escape is on its way to a poll, which will end the run. Until then
   // the drawing is neither held back nor shown, so that the run ends at once
   // even where an effect draws for seconds without polling.
@@ -68,6 +84,10 @@ class SdlPlatform final : public Platform, private PaceHost {
 
   WindowOptions options_;
   std::function<int(const RunEnded&)> displayLost_;
+  std::function<int()> effect_;
+  std::function<void()> printScreen_;
+  int titleEffect_ = 0;       // the effect the title names; 0 for none
+  bool windowSized_ = false;  // the window has had a size of its own, out of full screen
   bool showingFault_ = false;
   bool started_ = false;
   SDL_Window* window_ = nullptr;

@@ -6,6 +6,13 @@
 
 namespace vgademo {
 
+// An X window of another client's (a screensaver's, say) that the program
+// draws into instead of a window of its own; it reads no key from it.
+struct ExistingWindow {
+  // The screen's root window, or the window of this X id.
+  std::optional<unsigned long> id;
+};
+
 struct WindowOptions {
   // The desktop's own resolution, or a resizable window.
   bool fullScreen = true;
@@ -14,6 +21,7 @@ struct WindowOptions {
   std::optional<double> speed = 1.0;
   // As large as fits at 4:3, or at whole multiples only.
   PictureScale scale = PictureScale::Fill;
+  std::optional<ExistingWindow> existing;
 };
 
 }  // namespace vgademo

@@ -60,15 +60,66 @@ void RestoreX11Handlers() {
   gConnectionLost = nullptr;
 }
 
-void WatchX11Window(SDL_Window* window) {
-  gWindow = 0;
+unsigned long X11WindowOf(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (window != nullptr && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-    gWindow = info.info.x11.window;
-    // The window's destruction reaches SDL only as a window-system event.
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return info.info.x11.window;
+}
+
+void WatchX11Window(unsigned long window) {
+  gWindow = window;
+  // The window's destruction reaches SDL only as a window-system event.
+  if (window != 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+std::optional<unsigned long> FindX11Window(std::optional<unsigned long> id, std::string& error) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    error = "cannot open the X display";
+    return std::nullopt;
   }
+  char name[32];
+  std::snprintf(name, sizeof name, "0x%lx", id.value_or(0));
+  const std::string where = std::string(" on the X display ") + DisplayString(display);
+  std::optional<unsigned long> found;
+  if (!id) {
+    found = DefaultRootWindow(display);
+  } else {
+    // A window that is not there is an error of the request, reported here
+    // rather than by the handler that ends the run.
+    static bool failed;
+    failed = false;
+    const XErrorHandler installed = XSetErrorHandler([](Display*, XErrorEvent*) {
+      failed = true;
+      return 0;
+    });
+    XWindowAttributes attributes{};
+    const bool got = XGetWindowAttributes(display, *id, &attributes) != 0;
+    XSync(display, False);
+    XSetErrorHandler(installed);
+    if (!got || failed) {
+      error = std::string("no window ") + name + where;
+    } else if (attributes.c_class == InputOnly) {
+      error = std::string("the window ") + name + where + " is input-only: nothing can be drawn in it";
+    } else {
+      found = *id;
+    }
+  }
+  XCloseDisplay(display);
+  return found;
+}
+
+void FollowForeignX11Window(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return;
+  XSelectInput(display, info.info.x11.window,
+               attributes.your_event_mask | StructureNotifyMask | ExposureMask);
+  XFlush(display);
 }
 
 void NoteSystemEvent(const SDL_Event& event) {

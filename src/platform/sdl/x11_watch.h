@@ -8,6 +8,8 @@
 #include <SDL.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace vgademo {
 
@@ -18,8 +20,19 @@ namespace vgademo {
 void InstallX11Handlers(std::function<int()> connectionLost);
 void RestoreX11Handlers();
 
-// The window whose loss ends the run; nullptr forgets it.
-void WatchX11Window(SDL_Window* window);
+// The X id of SDL's window; 0 under another video driver.
+unsigned long X11WindowOf(SDL_Window* window);
+// The window whose loss ends the run; 0 forgets it.
+void WatchX11Window(unsigned long window);
+
+// Another client's window on the X display that DISPLAY names, checked to
+// be one that can be drawn into; with no id, the screen's root window. Its
+// id, or nullopt with the reason.
+std::optional<unsigned long> FindX11Window(std::optional<unsigned long> id, std::string& error);
+// SDL asks for no event of a window it did not make: this asks, for this
+// client, for those that tell of the window's size, exposure and
+// destruction, besides what it asked for already. Keys are not asked for.
+void FollowForeignX11Window(SDL_Window* window);
 // Takes in SDL's window-system events (SDL_SYSWMEVENT), which tell of the
 // window's destruction even while nothing is drawn.
 void NoteSystemEvent(const SDL_Event& event);

@@ -1,0 +1,96 @@
+#include "app/print_screen.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string_view>
+
+#include "app/screenshot.h"
+
+namespace vgademo {
+namespace {
+
+// A value of user-dirs.dirs: "$HOME/rest" or "/absolute", shell-quoted; empty
+// for any other form, which the file's format does not allow.
+std::string FolderOf(std::string_view quoted, const std::string& home) {
+  if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') return "";
+  quoted = quoted.substr(1, quoted.size() - 2);
+  std::string path;
+  if (quoted.rfind("$HOME", 0) == 0 && (quoted.size() == 5 || quoted[5] == '/')) {
+    path = home;
+    quoted.remove_prefix(5);
+  } else if (quoted.empty() || quoted.front() != '/') {
+    return "";
+  }
+  for (std::size_t i = 0; i < quoted.size(); ++i) {
+    if (quoted[i] == '\\' && i + 1 < quoted.size()) ++i;
+    path += quoted[i];
+  }
+  return path;
+}
+
+bool Exists(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0;
+}
+
+}  // namespace
+
+std::string PicturesFolder(const std::string& home, const std::string& configHome) {
+  if (home.empty()) return "";
+  std::string folder = home + "/Pictures";
+  std::ifstream dirs((configHome.empty() ? home + "/.config" : configHome) + "/user-dirs.dirs");
+  constexpr std::string_view kKey = "XDG_PICTURES_DIR=";
+  for (std::string line; std::getline(dirs, line);) {
+    std::string_view text = line;
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    if (text.rfind(kKey, 0) != 0) continue;
+    // As the shell reads the file: the last assignment counts.
+    if (std::string named = FolderOf(text.substr(kKey.size()), home); !named.empty()) folder = named;
+  }
+  return folder;
+}
+
+std::string ScreenshotStem(const std::tm& localTime, int effect) {
+  char stem[64];
+  std::snprintf(stem, sizeof stem, "vgademo_%04d-%02d-%02d_%02d-%02d-%02d_effect%02d", localTime.tm_year + 1900,
+                localTime.tm_mon + 1, localTime.tm_mday, localTime.tm_hour, localTime.tm_min, localTime.tm_sec, effect);
+  return stem;
+}
+
+std::optional<std::string> SaveScreenshot(const Screen& screen, int effect, const std::optional<std::string>& folder,
+                                          std::string& error) {
+  std::string directory = folder.value_or("");
+  if (!folder) {
+    const char* home = std::getenv("HOME");
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    directory = PicturesFolder(home != nullptr ? home : "", configHome != nullptr ? configHome : "");
+    if (directory.empty()) {
+      error = "HOME is not set, so there is no pictures folder; name one with --screenshot-dir";
+      return std::nullopt;
+    }
+    if (mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) {
+      error = "cannot make the pictures folder " + directory + ": " + std::strerror(errno);
+      return std::nullopt;
+    }
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  // Two in one second keep both.
+  const std::string stem = directory + "/" + ScreenshotStem(local, effect);
+  std::string path = stem + ".png";
+  for (int copy = 2; Exists(path); ++copy) path = stem + "-" + std::to_string(copy) + ".png";
+  std::string why;
+  if (!WriteScreenshot(screen, path, why)) {
+    error = "cannot write screenshot " + path + ": " + why;
+    return std::nullopt;
+  }
+  return path;
+}
+
+}  // namespace vgademo

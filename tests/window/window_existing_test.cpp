@@ -1,0 +1,279 @@
+// Drawing into an existing X window: one the test makes itself, named by
+// --window-id, and the real screensaver's, which Debian's xscreensaver
+// starts the program in. The picture sits at the largest whole scale with a
+// black border and follows the window's size; no key is read; SIGTERM ends
+// it quietly and the window going away ends it with the display's status.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "support/pictures.h"
+#include "support/run_binary.h"
+#include "support/xvfb_session.h"
+
+namespace vgademo::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string Hex(unsigned long id) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%lx", id);
+  return text;
+}
+
+// The picture of a window this size as the program places it: 640x480 at
+// the largest whole scale, centred.
+struct Place {
+  int x, y, scale;
+};
+Place PlaceIn(int width, int height) {
+  const int scale = std::max(1, std::min(width / 640, height / 480));
+  return {(width - 640 * scale) / 2, (height - 480 * scale) / 2, scale};
+}
+
+// Whether the shot shows the program's picture in its place: every pixel a
+// colour of the default palette, the border black, each picture pixel a
+// whole block of the scale, and at least `colours` colours besides black.
+bool ShowsThePicture(const Image& image, const Place& place, std::size_t colours, std::string& why) {
+  static const std::set<std::uint32_t> palette = DefaultColours();
+  std::set<std::uint32_t> seen;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint32_t colour = image.at(x, y);
+      const bool inside = x >= place.x && x < place.x + 640 * place.scale && y >= place.y && y < place.y + 480 * place.scale;
+      const auto at = " at " + std::to_string(x) + "," + std::to_string(y);
+      if (!palette.count(colour)) return why = "not a palette colour" + at, false;
+      if (!inside && colour != 0) return why = "border not black" + at, false;
+      if (inside && colour != image.at(x - (x - place.x) % place.scale, y - (y - place.y) % place.scale)) {
+        return why = "not a whole block" + at, false;
+      }
+      if (colour != 0) seen.insert(colour);
+    }
+  }
+  why = std::to_string(seen.size()) + " colours besides black";
+  return seen.size() >= colours;
+}
+
+// Waits until a shot of the window shows the picture; the reason when none did.
+std::string WaitForPicture(const VirtualDisplay& display, unsigned long window, const Place& place,
+                           std::size_t colours = 6) {
+  std::string why = "xwd gave no picture";
+  for (int shot = 0; shot < 60; ++shot) {
+    if (const auto image = Screenshot(display, window); image && ShowsThePicture(*image, place, colours, why)) return "";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return why;
+}
+
+TEST(ExistingWindow, DrawsIntoTheWindowFollowingItsSizeAndReadsNoKey) {
+  VirtualDisplay display;
+  ASSERT_EQ(display.error(), "");
+  TestWindow window(display, 800, 700);
+  ASSERT_NE(window.id(), 0u);
+  // Effect 4 scatters specks of fifteen colours over a screen it never clears.
+  RunningDemo demo({"--window-id", Hex(window.id()), "--start", "4", "--report"}, EnvironmentFor(display.name()));
+  EXPECT_EQ(WaitForPicture(display, window.id(), PlaceIn(800, 700)), "");
+  window.Resize(1300, 1000);
+  EXPECT_EQ(WaitForPicture(display, window.id(), PlaceIn(1300, 1000)), "");
+  window.Resize(300, 200);  // smaller than the picture: scaled down, 4:3, no whole blocks to check
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  // Keys typed with the window focused reach no poll: Escape does not end
+  // the run and letters do not move it on.
+  const std::vector<std::string> environment = EnvironmentFor(display.name());
+  RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window.id())}, environment);
+  RunTool({"xdotool", "key", "--delay", "30", "a", "b", "Escape"}, environment);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(demo.Alive()) << demo.ErrSoFar();
+
+  demo.Signal(SIGTERM);
+  EXPECT_EQ(demo.Wait(), 128 + SIGTERM);
+  EXPECT_EQ(demo.err(), "") << "SIGTERM is not quiet";
+  EXPECT_TRUE(Has(demo.out(), "\"end\": \"signal\"")) << demo.out();
+  EXPECT_EQ(ReportNumber(demo.out(), "effect"), 4) << demo.out();
+  EXPECT_TRUE(window.Exists()) << "the window is the test's: the program must leave it";
+  EXPECT_TRUE(demo.Survivors().empty());
+}
+
+TEST(ExistingWindow, TheWindowGoingAwayEndsTheRunWithTheDisplaysStatus) {
+  VirtualDisplay display;
+  ASSERT_EQ(display.error(), "");
+  TestWindow window(display, 640, 480);
+  const std::string picture = ScratchDir() + "existing_window_lost.png";
+  RunningDemo demo({"--window-id", std::to_string(window.id()), "--speed", "max", "--report", "--screenshot", picture},
+                   EnvironmentFor(display.name()));
+  ASSERT_EQ(WaitForPicture(display, window.id(), PlaceIn(640, 480), 2), "");
+  const auto start = Clock::now();
+  window.Destroy();
+  EXPECT_EQ(demo.Wait(), 3) << demo.err();
+  std::printf("  ended %.0f ms after the window went\n",
+              std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  EXPECT_EQ(demo.err(), "vgademo: the display destroyed the window\n");
+  EXPECT_TRUE(Has(demo.out(), "\"end\": \"display-lost\"")) << demo.out();
+  EXPECT_FALSE(ReadPng(picture).empty()) << "no screenshot";
+  EXPECT_TRUE(demo.Survivors().empty());
+}
+
+TEST(ExistingWindow, AWindowThatIsNotThereIsABadCommandLine) {
+  VirtualDisplay display;
+  ASSERT_EQ(display.error(), "");
+  TestWindow inputOnly(display, 100, 100, true);
+  TestWindow gone(display, 100, 100);
+  const unsigned long goneId = gone.id();
+  gone.Destroy();
+  const struct {
+    std::vector<std::string> args;
+    std::string variable;  // XSCREENSAVER_WINDOW
+    std::string says;
+  } cases[] = {
+      {{"--window-id", Hex(goneId)}, "", "vgademo: no window " + Hex(goneId) + " on the X display " + display.name()},
+      {{"--window-id", "0x1fffffff"}, "", "vgademo: no window 0x1fffffff on the X display"},
+      {{"--root"}, Hex(goneId), "vgademo: no window " + Hex(goneId)},
+      {{}, std::to_string(goneId), "vgademo: no window " + Hex(goneId)},
+      {{"--window-id", Hex(inputOnly.id())}, "", "is input-only: nothing can be drawn in it"},
+      {{"--window-id", "0x12g"}, "", "vgademo: option --window-id needs a window's X id"},
+      {{}, "0xnothing", "vgademo: XSCREENSAVER_WINDOW=0xnothing is not a window's X id"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    std::vector<std::string> environment = EnvironmentFor(display.name());
+    if (!c.variable.empty()) environment = With(environment, "XSCREENSAVER_WINDOW=" + c.variable);
+    std::vector<std::string> argv{VGADEMO_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ToolResult result = RunTool(argv, environment);
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_TRUE(Has(result.err, c.says)) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
+}
+
+// Debian's xscreensaver, in a private HOME whose .xscreensaver names the
+// program. It refuses to start programs as root, so as root (as on CI) it
+// runs as nobody, and the program is copied where nobody may run it.
+class Screensaver {
+ public:
+  static constexpr uid_t kNobody = 65534;
+
+  explicit Screensaver(const VirtualDisplay& display) {
+    // Not under the test's own scratch folder, which only its user may enter.
+    char pattern[] = "/tmp/vgademo_screensaver_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    folder_ = pattern;
+    const std::string home = folder_ + "/home";
+    binary_ = folder_ + "/vgademo";
+    std::filesystem::copy_file(VGADEMO_BINARY, binary_);
+    std::filesystem::create_directory(home);
+    std::ofstream(home + "/.xscreensaver") << "mode: one\nselected: 0\ntimeout: 0:30:00\nlock: False\n"
+                                              "fade: False\nunfade: False\nsplash: False\n"
+                                              "programs: " << binary_ << " --root \\n\n";
+    ready_ = chmod(folder_.c_str(), 0755) == 0 && chmod(binary_.c_str(), 0755) == 0;
+    if (geteuid() == 0) {
+      ready_ = ready_ && chown(home.c_str(), kNobody, kNobody) == 0 &&
+               chown((home + "/.xscreensaver").c_str(), kNobody, kNobody) == 0;
+    }
+    environment_ = With(EnvironmentFor(display.name()), "HOME=" + home);
+    std::vector<std::string> argv = AsUser({"xscreensaver", "-no-splash", "-verbose"});
+    const std::string program = argv.front();
+    argv.erase(argv.begin());
+    daemon_.emplace(argv, environment_, program);
+  }
+  ~Screensaver() {
+    if (daemon_) Command("-exit");
+    daemon_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  Screensaver(const Screensaver&) = delete;
+  Screensaver& operator=(const Screensaver&) = delete;
+
+  // The private HOME and the program's copy were made.
+  bool ready() const { return ready_; }
+  const std::string& binary() const { return binary_; }
+  // xscreensaver-command with this argument; its exit status.
+  int Command(const std::string& argument) {
+    std::vector<std::string> argv = AsUser({"xscreensaver-command", argument});
+    return RunTool(argv, environment_).status;
+  }
+  // What the daemon has said so far.
+  std::string Log() const { return daemon_->ErrSoFar() + daemon_->OutSoFar(); }
+
+ private:
+  // The command as the daemon's user runs it: setpriv, from util-linux,
+  // drops root.
+  static std::vector<std::string> AsUser(const std::vector<std::string>& argv) {
+    if (geteuid() != 0) return argv;
+    std::vector<std::string> dropped{"setpriv", "--reuid=" + std::to_string(kNobody),
+                                     "--regid=" + std::to_string(kNobody), "--clear-groups"};
+    dropped.insert(dropped.end(), argv.begin(), argv.end());
+    return dropped;
+  }
+
+  bool ready_ = false;
+  std::string folder_, binary_;
+  std::vector<std::string> environment_;
+  std::optional<RunningDemo> daemon_;
+};
+
+// The X window named in a process's XSCREENSAVER_WINDOW; 0 for none.
+unsigned long ScreensaverWindowOf(int pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  for (std::string entry; std::getline(file, entry, '\0');) {
+    if (entry.rfind("XSCREENSAVER_WINDOW=", 0) == 0) return std::strtoul(entry.c_str() + 20, nullptr, 0);
+  }
+  return 0;
+}
+
+TEST(ExistingWindow, TheScreensaverStartsItDrawingAndEndsItAtOnce) {
+  if (RunTool({"sh", "-c", "command -v xscreensaver xscreensaver-command"}, EnvironmentFor(std::nullopt)).status != 0) {
+    FAIL() << "install the Debian package xscreensaver";
+  }
+  VirtualDisplay display;
+  ASSERT_EQ(display.error(), "");
+  Screensaver saver(display);
+  ASSERT_TRUE(saver.ready()) << "no private HOME for the screensaver";
+  // The daemon answers once it is up.
+  bool up = false;
+  for (int attempt = 0; attempt < 100 && !up; ++attempt) {
+    up = saver.Command("-version") == 0;
+    if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(up) << saver.Log();
+  ASSERT_EQ(saver.Command("-activate"), 0) << saver.Log();
+
+  std::vector<int> running;
+  for (int wait = 0; wait < 200 && running.empty(); ++wait) {
+    running = ProcessesRunning(saver.binary());
+    if (running.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(running.size(), 1u) << "xscreensaver did not start the program\n" << saver.Log();
+  const unsigned long window = ScreensaverWindowOf(running[0]);
+  ASSERT_NE(window, 0u) << "the program was not given the screensaver's window";
+  // It covers the 1280x1024 screen: twice the size, black above and below.
+  EXPECT_EQ(WaitForPicture(display, window, PlaceIn(VirtualDisplay::kWidth, VirtualDisplay::kHeight), 3), "")
+      << saver.Log();
+
+  const auto start = Clock::now();
+  ASSERT_EQ(saver.Command("-deactivate"), 0) << saver.Log();
+  while (!ProcessesRunning(saver.binary()).empty() && Clock::now() - start < std::chrono::seconds(5)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const double millis = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  std::printf("  the program ended %.0f ms after -deactivate\n", millis);
+  EXPECT_LT(millis, 1000) << saver.Log();
+  EXPECT_TRUE(ProcessesRunning(saver.binary()).empty()) << "a process is left";
+  const std::string log = "\n" + saver.Log();
+  EXPECT_FALSE(Has(log, "\nvgademo: ")) << "the program said something:" << log;
+}
+
+}  // namespace
+}  // namespace vgademo::testing

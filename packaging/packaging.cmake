@@ -52,10 +52,21 @@ install(FILES ${CMAKE_BINARY_DIR}/${VGADEMO_APP_ID}.metainfo.xml DESTINATION ${C
 install(DIRECTORY packaging/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${CMAKE_BINARY_DIR}/copyright ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The screensaver's entry, where Debian's xscreensaver looks: its settings,
+# and the program among the screensaver's own as a link to the one in games/.
+set(VGADEMO_SCREENSAVER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+file(RELATIVE_PATH screensaver_link_target /${VGADEMO_SCREENSAVER_DIR} /games/vgademo)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/screensaver)
+file(CREATE_LINK ${screensaver_link_target} ${CMAKE_BINARY_DIR}/screensaver/vgademo SYMBOLIC)
+install(FILES ${CMAKE_BINARY_DIR}/screensaver/vgademo DESTINATION ${VGADEMO_SCREENSAVER_DIR})
+install(FILES packaging/screensaver/vgademo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# It runs as a screensaver module for this one.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS xscreensaver)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "vgademo maintainers <maintainers@users.noreply.c-seed-36126ef0.example>")
 set(CPACK_STRIP_FILES ON)
 # Debian's modes for directories, whatever the umask of whoever packs it.

@@ -27,8 +27,9 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libg
 # What making the Debian package needs: dpkg-shlibdeps finds its dependencies,
 # and CPack tells binaries by `file`.
 PACKAGE_PACKAGES=(dpkg-dev file)
-# What checking the installed files and the package needs besides.
-PACKAGE_CHECK_PACKAGES=("${PACKAGE_PACKAGES[@]}" desktop-file-utils appstream lintian groff-base man-db)
+# What checking the installed files and the package needs besides (python3
+# reads the screensaver's settings).
+PACKAGE_CHECK_PACKAGES=("${PACKAGE_PACKAGES[@]}" desktop-file-utils appstream lintian groff-base man-db python3)
 
 # Lets Debian install another architecture's libraries beside the native ones
 # (multiarch, e.g. arm64 for libpng-dev:arm64): added as root, or the exact

@@ -51,6 +51,29 @@ check_tree() {
       fail "no ${size}x$size icon $icon"
   done
 
+  # The screensaver's entry: its link runs the program, its settings are named
+  # for it, and every command line they make is one the program takes.
+  local saver=$root$prefix/libexec/xscreensaver/vgademo
+  [ "$("$saver" --version)" = "vgademo $version" ] || fail "the screensaver's link does not run the program"
+  local settings
+  settings=$(python3 - "$share/xscreensaver/config/vgademo.xml" <<'EOF'
+import sys
+import xml.etree.ElementTree as tree
+saver = tree.parse(sys.argv[1]).getroot()
+assert saver.tag == 'screensaver' and saver.get('name') == 'vgademo', 'not the settings of vgademo'
+command = ' '.join(c.get('arg') for c in saver.iter('command'))
+assert command == '--root', 'the command is not --root'
+for number in saver.iter('number'):
+    for value in number.get('low'), number.get('high'), number.get('default'):
+        print(command, number.get('arg').replace('%', value))
+EOF
+  ) || fail "the screensaver's settings: $settings"
+  local line
+  while read -r line; do
+    # shellcheck disable=SC2086 # the words of a command line
+    "$saver" $line --version >/dev/null || fail "the program refuses the screensaver's command line $line"
+  done <<<"$settings"
+
   appstreamcli validate --no-net --explain "$share"/metainfo/*.metainfo.xml >"$scratch/metainfo" ||
     fail "metainfo: $(cat "$scratch/metainfo")"
   # validate-tree also finds the desktop entry the metainfo launches.

@@ -441,6 +441,12 @@ bool TestWindow::Exists() const {
   return RunTool({"xdotool", "getwindowgeometry", std::to_string(id_)}, EnvironmentFor(displayName_)).status == 0;
 }
 
+unsigned long ScreenRoot(const VirtualDisplay& display) {
+  unsigned long root = 0;
+  AsAnotherClient(display, [&](Display* x) { root = DefaultRootWindow(x); });
+  return root;
+}
+
 std::vector<int> ProcessesRunning(const std::string& binary) {
   std::vector<int> found;
   std::error_code error;

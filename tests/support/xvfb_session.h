@@ -147,6 +147,9 @@ class TestWindow {
   unsigned long id_ = 0;
 };
 
+// The screen's root window; 0 when the display does not answer.
+unsigned long ScreenRoot(const VirtualDisplay& display);
+
 // The processes, of any user, that run this executable.
 std::vector<int> ProcessesRunning(const std::string& binary);
 

@@ -105,6 +105,19 @@ TEST(ExistingWindow, DrawsIntoTheWindowFollowingItsSizeAndReadsNoKey) {
   EXPECT_TRUE(demo.Survivors().empty());
 }
 
+// With no screensaver's window named, --root draws on the screen itself.
+TEST(ExistingWindow, RootDrawsIntoTheScreensRootWindow) {
+  VirtualDisplay display;
+  ASSERT_EQ(display.error(), "");
+  const unsigned long root = ScreenRoot(display);
+  ASSERT_NE(root, 0u);
+  RunningDemo demo({"--root", "--start", "4"}, EnvironmentFor(display.name()));
+  EXPECT_EQ(WaitForPicture(display, root, PlaceIn(VirtualDisplay::kWidth, VirtualDisplay::kHeight)), "");
+  demo.Signal(SIGTERM);
+  EXPECT_EQ(demo.Wait(), 128 + SIGTERM);
+  EXPECT_EQ(demo.err(), "");
+}
+
 TEST(ExistingWindow, TheWindowGoingAwayEndsTheRunWithTheDisplaysStatus) {
   VirtualDisplay display;
   ASSERT_EQ(display.error(), "");

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <random>
+#include <vector>
 
 #include "services/generator.h"
 #include "services/numbers.h"
@@ -98,6 +102,93 @@ TEST(Numbers, OutOfRangeConversionsOverflow) {
     EXPECT_EQ(FaultOf([&] { RoundToLong(x); }), Fault::Overflow) << static_cast<float>(x);
   }
   EXPECT_EQ(FaultOf([] { Single(ext(3e38f) * 10); }), Fault::Overflow);
+}
+
+// The plain path the rounding services stand for: a whole ext, compared
+// with the range, then converted; nullopt where it overflows.
+std::optional<std::int64_t> PlainRound(ext x, std::int64_t lo, std::int64_t hi) {
+  const ext r = RoundToWhole(x);
+  if (!(r >= lo && r <= hi)) return std::nullopt;
+  return static_cast<std::int64_t>(r);
+}
+
+template <typename Call>
+std::optional<std::int64_t> Rounded(Call call) {
+  try {
+    return call();
+  } catch (const FaultRaised& raised) {
+    EXPECT_EQ(raised.fault, Fault::Overflow);
+    return std::nullopt;
+  }
+}
+
+std::uint32_t Bits(float f) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
+// Around every boundary that matters (halves, the 16-, 32- and 64-bit
+// limits, the last bit of the significand, the range of a single), and at
+// random over every size and kind of value.
+std::vector<ext> HardValues() {
+  std::vector<ext> values = {ext(0.0f), ext(-0.0f), ext(std::numeric_limits<float>::quiet_NaN()),
+                             ext(std::numeric_limits<float>::infinity()), -ext(std::numeric_limits<float>::infinity()),
+                             ext(std::numeric_limits<float>::max()) * 16, ext(std::numeric_limits<float>::denorm_min())};
+  const ext two63 = ext(INT64_MAX) + 1;
+  std::vector<ext> bases = {ext(0), ext(1), ext(2), ext(INT16_MAX), ext(INT16_MIN), ext(INT32_MAX), ext(INT32_MIN),
+                            two63 - 1024, two63, two63 * 2, ext(1) - two63};
+  for (const ext base : bases) {
+    // The last bit of base's significand (of 1's for base 0): 2^(k - 63) for base in [2^k, 2^(k+1)).
+    ext ulp = ext(1);
+    for (ext power = ext(1); power * 2 <= Abs(base); power = power * 2) ulp = ulp * 2;
+    for (int i = 0; i < 63; ++i) ulp = ulp / 2;
+    for (const ext offset : {ext(0), ext(0.5f), ext(1), ext(1.5f), ext(0.25f), ulp, ext(0.5f) - ulp, ext(0.5f) + ulp,
+                             ext(1) - ulp}) {
+      for (const ext sign : {ext(1), ext(-1)}) {
+        values.push_back(sign * (base + offset));
+        values.push_back(sign * (base - offset));
+      }
+    }
+  }
+  std::mt19937_64 rng(21);
+  for (int i = 0; i < 200000; ++i) {
+    const auto word = rng();
+    switch (i % 4) {
+      case 0: {  // any single: NaNs, infinities and subnormals too
+        float f;
+        const auto bits = static_cast<std::uint32_t>(word);
+        std::memcpy(&f, &bits, sizeof f);
+        values.push_back(f);
+        break;
+      }
+      case 1: values.push_back(static_cast<std::int64_t>(word) >> (word % 64)); break;  // integers of every size
+      case 2:  // quotients, whose low bits are all taken
+        values.push_back(ext(static_cast<std::int32_t>(word)) / static_cast<std::int32_t>((word >> 32) | 1) *
+                         static_cast<float>(1 << (word % 24)));
+        break;
+      default:  // ties and near ties at random sizes
+        values.push_back(ext(static_cast<std::int64_t>(word) >> (word % 64)) + 0.5f);
+        break;
+    }
+  }
+  return values;
+}
+
+TEST(Numbers, FastRoundingMatchesThePlainPath) {
+  for (const ext x : HardValues()) {
+    const std::optional<std::int64_t> whole = PlainRound(x, INT64_MIN + 1, INT64_MAX);
+    ASSERT_EQ(NearestInt64(x), whole.value_or(kNoInt64)) << static_cast<float>(x);
+    ASSERT_EQ(Rounded([&] { return RoundToInt(x); }), PlainRound(x, INT16_MIN, INT16_MAX)) << static_cast<float>(x);
+    ASSERT_EQ(Rounded([&] { return RoundToLong(x); }), PlainRound(x, INT32_MIN, INT32_MAX)) << static_cast<float>(x);
+    // Floor never overflows below a single's range; its zeros keep their sign.
+    const ext below = FloorToWhole(x);
+    if (!IsNan(x) && Abs(below) < ext(std::numeric_limits<float>::max())) {
+      ASSERT_EQ(Bits(Floor(x)), Bits(Single(below))) << static_cast<float>(x);
+    } else if (IsNan(x)) {
+      ASSERT_TRUE(std::isnan(Floor(x)));
+    }
+  }
 }
 
 TEST(Numbers, FaultMessages) {

@@ -14,20 +14,14 @@ std::string_view FaultMessage(Fault fault) {
 
 void RaiseFault(Fault fault) { throw FaultRaised{fault}; }
 
-float Floor(ext x) { return Single(FloorToWhole(x)); }
-
-namespace {
-// Rounds to nearest, ties to even, checking the result against [lo, hi].
-std::int64_t RoundChecked(ext x, std::int64_t lo, std::int64_t hi) {
-  const ext r = RoundToWhole(x);
-  if (!(r >= lo && r <= hi)) RaiseFault(Fault::Overflow);
-  return static_cast<std::int64_t>(r);
+float Floor(ext x) {
+  // The nearest integer, one lower where it lies above x, is the floor; a
+  // single holds it after one rounding, as it holds the whole ext. Zeros
+  // keep their sign, and what NearestInt64 cannot give takes the long way.
+  const std::int64_t r = NearestInt64(x);
+  if (r == kNoInt64 || x == 0) return Single(FloorToWhole(x));
+  return static_cast<float>(r > x ? r - 1 : r);
 }
-}  // namespace
-
-std::int16_t RoundToInt(ext x) { return static_cast<std::int16_t>(RoundChecked(x, INT16_MIN, INT16_MAX)); }
-
-std::int32_t RoundToLong(ext x) { return static_cast<std::int32_t>(RoundChecked(x, INT32_MIN, INT32_MAX)); }
 
 float Single(ext x) {
   const float f = static_cast<float>(x);

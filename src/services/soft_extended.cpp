@@ -46,19 +46,30 @@ std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) {
   return a.negative_ ? 0 <=> magnitude : magnitude <=> 0;
 }
 
-SoftExtended RoundToWhole(SoftExtended x) {
-  if (!x.IsRegular() || x.exponent_ >= 0) return x;
-  const bool negative = x.negative_;
+std::uint64_t SoftExtended::NearestMagnitude() const {
   std::uint64_t whole = 0, fraction = 0;
-  if (x.exponent_ > -64) {
-    whole = x.significand_ >> -x.exponent_;
-    fraction = x.significand_ << (64 + x.exponent_);
-  } else if (x.exponent_ == -64) {
-    fraction = x.significand_;
+  if (exponent_ > -64) {
+    whole = significand_ >> -exponent_;
+    fraction = significand_ << (64 + exponent_);
+  } else if (exponent_ == -64) {
+    fraction = significand_;
   }  // below 2^-1: rounds to zero
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-  if (fraction > kHalf || (fraction == kHalf && (whole & 1) != 0)) ++whole;  // a whole of 2^64 cannot arise below 2^64
-  return SoftExtended::FromMagnitude(negative, whole, 0);
+  if (fraction > kHalf || (fraction == kHalf && (whole & 1) != 0)) ++whole;  // at most 2^63
+  return whole;
+}
+
+SoftExtended RoundToWhole(SoftExtended x) {
+  if (!x.IsRegular() || x.exponent_ >= 0) return x;
+  return SoftExtended::FromMagnitude(x.negative_, x.NearestMagnitude(), 0);
+}
+
+std::int64_t NearestInt64(SoftExtended x) {
+  if (!x.IsRegular()) return x.exponent_ == SoftExtended::kZero ? 0 : INT64_MIN;
+  if (x.exponent_ >= 0) return INT64_MIN;  // 2^63 or more in magnitude
+  const std::uint64_t whole = x.NearestMagnitude();
+  if (whole > static_cast<std::uint64_t>(INT64_MAX)) return INT64_MIN;
+  return x.negative_ ? -static_cast<std::int64_t>(whole) : static_cast<std::int64_t>(whole);
 }
 
 SoftExtended FloorToWhole(SoftExtended x) {

@@ -83,6 +83,9 @@ class SoftExtended {
   friend SoftExtended RoundToWhole(SoftExtended x);
   // Greatest whole number not above x.
   friend SoftExtended FloorToWhole(SoftExtended x);
+  // Nearest integer, ties to even; INT64_MIN for NaN, infinities and values
+  // that round beyond 64 bits, as the x87's fistp gives them.
+  friend std::int64_t NearestInt64(SoftExtended x);
   friend bool SignBit(SoftExtended x) { return x.negative_; }
   friend bool IsNan(SoftExtended x) { return x.exponent_ == kSpecial && x.significand_ != 0; }
   friend bool IsInfinite(SoftExtended x) { return x.exponent_ == kSpecial && x.significand_ == 0; }
@@ -176,6 +179,8 @@ class SoftExtended {
   }
   static SoftExtended SpecialSum(SoftExtended a, SoftExtended b);
   std::int64_t Truncated() const;
+  // The nearest whole magnitude, ties to even, of a regular value below 2^63.
+  std::uint64_t NearestMagnitude() const;
 
   std::uint64_t significand_ = 0;
   std::int32_t exponent_ = kZero;

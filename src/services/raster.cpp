@@ -14,8 +14,6 @@ constexpr int kMaxY = kScreenHeight - 1;
 
 std::uint8_t* Row(Screen& screen, int y) { return screen.pixels.data() + static_cast<std::size_t>(y) * kScreenWidth; }
 
-bool OnScreen(int x, int y) { return x >= 0 && x <= kMaxX && y >= 0 && y <= kMaxY; }
-
 enum Outcode : unsigned { kInside = 0, kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
 
 unsigned OutcodeOf(double x, double y) {
@@ -200,12 +198,6 @@ std::uint32_t Fill(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t 
     FillRows(p, width, height, attribute);
   }
   return static_cast<std::uint32_t>(width * height);
-}
-
-std::uint32_t Pixel(Screen& screen, int x, int y, std::uint8_t attribute) {
-  if (!OnScreen(x, y)) return 0;
-  Row(screen, y)[x] = attribute;
-  return 1;
 }
 
 std::uint32_t Circle(Screen& screen, int x, int y, int r, std::uint8_t attribute) {

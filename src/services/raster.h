@@ -2,6 +2,7 @@
 // Pixel-level drawing into the screen's attribute buffer. Arguments are
 // already converted screen coordinates (any 16-bit value) and an attribute
 // 0..15; every routine clips and returns how many pixels it set.
+#include <cstddef>
 #include <cstdint>
 
 #include "services/screen.h"
@@ -11,6 +12,10 @@ namespace vgademo::raster {
 std::uint32_t Line(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t attribute);
 std::uint32_t Fill(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t attribute);
 std::uint32_t Circle(Screen& screen, int x, int y, int r, std::uint8_t attribute);
-std::uint32_t Pixel(Screen& screen, int x, int y, std::uint8_t attribute);
+inline std::uint32_t Pixel(Screen& screen, int x, int y, std::uint8_t attribute) {
+  if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return 0;
+  screen.pixels[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] = attribute;
+  return 1;
+}
 
 }  // namespace vgademo::raster

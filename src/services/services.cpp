@@ -3,12 +3,6 @@
 #include "services/raster.h"
 
 namespace vgademo {
-namespace {
-
-// A coordinate must fit 32 bits once rounded; then only its low 16 bits count.
-int Coordinate(ext value) { return static_cast<std::int16_t>(static_cast<std::uint32_t>(RoundToLong(value)) & 0xFFFFu); }
-
-}  // namespace
 
 std::uint8_t AttributeOf(int colour) {
   const auto low = static_cast<std::uint8_t>(static_cast<std::uint16_t>(colour) & 0xFFu);
@@ -28,43 +22,34 @@ void Services::ClearScreen() {
   Done(Request::ClearScreen, kScreenWidth * kScreenHeight);
 }
 
-void Services::DrawLine(ext x1, ext y1, ext x2, ext y2, int colour) {
-  const int ix1 = Coordinate(x1), iy1 = Coordinate(y1), ix2 = Coordinate(x2), iy2 = Coordinate(y2);
-  Done(Request::Line, raster::Line(screen_, ix1, iy1, ix2, iy2, AttributeOf(colour)));
+void Services::LineAt(int x1, int y1, int x2, int y2, int colour) {
+  Done(Request::Line, raster::Line(screen_, x1, y1, x2, y2, AttributeOf(colour)));
 }
 
-void Services::DrawBox(ext x1, ext y1, ext x2, ext y2, int colour) {
-  const int ix1 = Coordinate(x1), iy1 = Coordinate(y1), ix2 = Coordinate(x2), iy2 = Coordinate(y2);
+void Services::BoxAt(int x1, int y1, int x2, int y2, int colour) {
   const std::uint8_t attribute = AttributeOf(colour);
-  std::uint32_t pixels = raster::Line(screen_, ix1, iy1, ix2, iy1, attribute);
-  pixels += raster::Line(screen_, ix2, iy1, ix2, iy2, attribute);
-  pixels += raster::Line(screen_, ix2, iy2, ix1, iy2, attribute);
-  pixels += raster::Line(screen_, ix1, iy2, ix1, iy1, attribute);
+  std::uint32_t pixels = raster::Line(screen_, x1, y1, x2, y1, attribute);
+  pixels += raster::Line(screen_, x2, y1, x2, y2, attribute);
+  pixels += raster::Line(screen_, x2, y2, x1, y2, attribute);
+  pixels += raster::Line(screen_, x1, y2, x1, y1, attribute);
   Done(Request::Box, pixels);
 }
 
-void Services::FillBox(ext x1, ext y1, ext x2, ext y2, int colour) {
-  const int ix1 = Coordinate(x1), iy1 = Coordinate(y1), ix2 = Coordinate(x2), iy2 = Coordinate(y2);
-  Done(Request::FillBox, raster::Fill(screen_, ix1, iy1, ix2, iy2, AttributeOf(colour)));
+void Services::FillAt(int x1, int y1, int x2, int y2, int colour) {
+  Done(Request::FillBox, raster::Fill(screen_, x1, y1, x2, y2, AttributeOf(colour)));
 }
 
-void Services::DrawCircle(ext x, ext y, ext radius, int colour) {
-  const int ix = Coordinate(x), iy = Coordinate(y);
+void Services::CircleAt(int x, int y, ext radius, int colour) {
   // A negative radius, negative zero included, and colours below -1 are
   // outside the service's domain.
   if (SignBit(radius) || IsNan(radius) || colour < -1) RaiseFault(Fault::IllegalFunctionCall);
   const ext rounded = RoundToWhole(radius);
   if (rounded > INT16_MAX) RaiseFault(Fault::IllegalFunctionCall);
   const int r = static_cast<int>(rounded);
-  Done(Request::Circle, raster::Circle(screen_, ix, iy, r, AttributeOf(colour)));
+  Done(Request::Circle, raster::Circle(screen_, x, y, r, AttributeOf(colour)));
 }
 
-void Services::PlotPixel(ext x, ext y, int colour) {
-  const int ix = Coordinate(x), iy = Coordinate(y);
-  Done(Request::Pixel, raster::Pixel(screen_, ix, iy, AttributeOf(colour)));
-}
-
-void Services::PlotPixel(ext x, ext y) { PlotPixel(x, y, kForeground); }
+void Services::PixelAt(int x, int y, int colour) { Done(Request::Pixel, raster::Pixel(screen_, x, y, AttributeOf(colour))); }
 
 void Services::SetPalette(int attribute, std::int32_t colour) {
   if (attribute < 0 || attribute >= kAttributeCount) RaiseFault(Fault::IllegalFunctionCall);

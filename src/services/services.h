@@ -27,12 +27,27 @@ class Services {
   // their low 16 bits count as a signed value.
   void SetScreenMode();
   void ClearScreen();
-  void DrawLine(ext x1, ext y1, ext x2, ext y2, int colour = -1);
-  void DrawBox(ext x1, ext y1, ext x2, ext y2, int colour = -1);
-  void FillBox(ext x1, ext y1, ext x2, ext y2, int colour = -1);
-  void DrawCircle(ext x, ext y, ext radius, int colour = -1);
-  void PlotPixel(ext x, ext y, int colour);
-  void PlotPixel(ext x, ext y);
+  void DrawLine(ext x1, ext y1, ext x2, ext y2, int colour = -1) {
+    const int ix1 = Coordinate(x1), iy1 = Coordinate(y1), ix2 = Coordinate(x2), iy2 = Coordinate(y2);
+    LineAt(ix1, iy1, ix2, iy2, colour);
+  }
+  void DrawBox(ext x1, ext y1, ext x2, ext y2, int colour = -1) {
+    const int ix1 = Coordinate(x1), iy1 = Coordinate(y1), ix2 = Coordinate(x2), iy2 = Coordinate(y2);
+    BoxAt(ix1, iy1, ix2, iy2, colour);
+  }
+  void FillBox(ext x1, ext y1, ext x2, ext y2, int colour = -1) {
+    const int ix1 = Coordinate(x1), iy1 = Coordinate(y1), ix2 = Coordinate(x2), iy2 = Coordinate(y2);
+    FillAt(ix1, iy1, ix2, iy2, colour);
+  }
+  void DrawCircle(ext x, ext y, ext radius, int colour = -1) {
+    const int ix = Coordinate(x), iy = Coordinate(y);
+    CircleAt(ix, iy, radius, colour);
+  }
+  void PlotPixel(ext x, ext y, int colour) {
+    const int ix = Coordinate(x), iy = Coordinate(y);
+    PixelAt(ix, iy, colour);
+  }
+  void PlotPixel(ext x, ext y) { PlotPixel(x, y, kForeground); }
   // colour = red + 256 * green + 65536 * blue; -1 changes nothing.
   void SetPalette(int attribute, std::int32_t colour);
   void ResetPalette();
@@ -60,6 +75,17 @@ class Services {
   const std::string& latestPoll() const { return latestPoll_; }
 
  private:
+  // A coordinate must fit 32 bits once rounded; then only its low 16 bits
+  // count. The drawing requests round theirs inline, where the caller's
+  // values already are, and draw out of line.
+  static int Coordinate(ext value) {
+    return static_cast<std::int16_t>(static_cast<std::uint32_t>(RoundToLong(value)) & 0xFFFFu);
+  }
+  void LineAt(int x1, int y1, int x2, int y2, int colour);
+  void BoxAt(int x1, int y1, int x2, int y2, int colour);
+  void FillAt(int x1, int y1, int x2, int y2, int colour);
+  void CircleAt(int x, int y, ext radius, int colour);
+  void PixelAt(int x, int y, int colour);
   void Done(Request request, std::uint32_t pixels) { platform_.AfterRequest(screen_, request, pixels); }
 
   Platform& platform_;

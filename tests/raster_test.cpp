@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/sdl/picture.h"
+#include "services/services.h"
+#include "support/stand_in_platforms.h"
 
 namespace vgademo {
 namespace {
@@ -47,10 +51,12 @@ std::uint32_t PlainLine(Screen& screen, int x1, int y1, int x2, int y2, std::uin
   }
 }
 
+// Every pixel of the box that can be on the screen, one at a time.
 std::uint32_t PlainFill(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t attribute) {
   std::uint32_t count = 0;
-  for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) {
-    for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x) count += PlainPixel(screen, x, y, attribute);
+  for (int y = std::max(std::min(y1, y2), -1); y <= std::min(std::max(y1, y2), kScreenHeight); ++y) {
+    for (int x = std::max(std::min(x1, x2), -1); x <= std::min(std::max(x1, x2), kScreenWidth); ++x)
+      count += PlainPixel(screen, x, y, attribute);
   }
   return count;
 }
@@ -204,6 +210,97 @@ TEST(RasterFastPaths, CirclesMatchPlainMidpoint) {
   for (int n = 0; n < 1500; ++n) {
     const int x = static_cast<int>(seeded() % 1000) - 180, y = static_cast<int>(seeded() % 800) - 160;
     circle(x, y, static_cast<int>(seeded() % 320));
+  }
+}
+
+// A coordinate by the plain path: a whole ext, checked against 32 bits,
+// then its low 16 bits; nullopt where it overflows.
+std::optional<int> PlainCoordinate(ext value) {
+  const ext whole = RoundToWhole(value);
+  if (!(whole >= INT32_MIN && whole <= INT32_MAX)) return std::nullopt;
+  return static_cast<std::int16_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(whole)) & 0xFFFFu);
+}
+
+// The line the services draw: cut to the screen, then plain Bresenham.
+void PlainClippedLine(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t attribute) {
+  if (raster::ClipLine(x1, y1, x2, y2)) PlainLine(screen, x1, y1, x2, y2, attribute);
+}
+
+// Coordinates of every kind: on and off the screen, halves and near halves,
+// wrapping at 16 bits, near the 32-bit limits, huge, NaN and infinite.
+ext AnyCoordinate(std::mt19937& seeded) {
+  const int n = static_cast<int>(seeded() % 1400) - 380;
+  switch (seeded() % 16) {
+    case 0: return ext(n) + 0.5f;
+    case 1: return ext(n) - 0.4999f;
+    case 2: return ext(n) + 65536 * static_cast<int>(seeded() % 5 + 1);
+    case 3: return ext(INT32_MAX) + static_cast<float>(static_cast<int>(seeded() % 5) - 2) * 0.5f;
+    case 4: return ext(INT32_MIN) + static_cast<float>(static_cast<int>(seeded() % 5) - 2) * 0.5f;
+    case 5: return ext(static_cast<std::int32_t>(seeded())) * 1e6f;
+    case 6: return std::numeric_limits<float>::quiet_NaN();
+    case 7: return (seeded() & 1 ? 1 : -1) * ext(std::numeric_limits<float>::infinity());
+    default: return n;
+  }
+}
+
+// Requests through the services with any coordinates and colours leave the
+// screen the plain path leaves, pixel by pixel, and fault as it does (a
+// fault before anything is drawn).
+TEST(RasterFastPaths, RequestsMatchThePlainPath) {
+  testing::QuietPlatform platform;
+  auto services = std::make_unique<Services>(platform);
+  services->SetScreenMode();
+  auto plain = std::make_unique<Screen>(services->screen());
+  std::mt19937 seeded(19);
+  for (int n = 0; n < 6000; ++n) {
+    const ext x1 = AnyCoordinate(seeded), y1 = AnyCoordinate(seeded), x2 = AnyCoordinate(seeded), y2 = AnyCoordinate(seeded);
+    const int colour = static_cast<int>(seeded() % 40) - 20;
+    const std::uint8_t attribute = AttributeOf(colour);
+    const auto c1 = PlainCoordinate(x1), d1 = PlainCoordinate(y1), c2 = PlainCoordinate(x2), d2 = PlainCoordinate(y2);
+    const int request = n % 5;
+    // The circle's radius: mostly small, sometimes negative, half-way, NaN or too large.
+    const ext radius = seeded() % 4 != 0 ? ext(static_cast<int>(seeded() % 300)) : AnyCoordinate(seeded) / 2;
+    std::optional<Fault> expected;
+    if (!c1 || !d1 || ((request < 3) && (!c2 || !d2))) {
+      expected = Fault::Overflow;
+    } else if (request == 0) {
+      PlainClippedLine(*plain, *c1, *d1, *c2, *d2, attribute);
+    } else if (request == 1) {
+      PlainClippedLine(*plain, *c1, *d1, *c2, *d1, attribute);
+      PlainClippedLine(*plain, *c2, *d1, *c2, *d2, attribute);
+      PlainClippedLine(*plain, *c2, *d2, *c1, *d2, attribute);
+      PlainClippedLine(*plain, *c1, *d2, *c1, *d1, attribute);
+    } else if (request == 2) {
+      PlainFill(*plain, *c1, *d1, *c2, *d2, attribute);
+    } else if (request == 3) {
+      const ext whole = RoundToWhole(radius);
+      if (SignBit(radius) || IsNan(radius) || colour < -1 || whole > INT16_MAX) {
+        expected = Fault::IllegalFunctionCall;
+      } else {
+        PlainCircle(*plain, *c1, *d1, static_cast<int>(whole), attribute);
+      }
+    } else {
+      PlainPixel(*plain, *c1, *d1, attribute);
+    }
+    std::optional<Fault> raised;
+    try {
+      switch (request) {
+        case 0: services->DrawLine(x1, y1, x2, y2, colour); break;
+        case 1: services->DrawBox(x1, y1, x2, y2, colour); break;
+        case 2: services->FillBox(x1, y1, x2, y2, colour); break;
+        case 3: services->DrawCircle(x1, y1, radius, colour); break;
+        default: services->PlotPixel(x1, y1, colour); break;
+      }
+    } catch (const FaultRaised& fault) {
+      raised = fault.fault;
+    }
+    const auto what = [&] {
+      return "request " + std::to_string(request) + " at (" + std::to_string(static_cast<float>(x1)) + ", " +
+             std::to_string(static_cast<float>(y1)) + ", " + std::to_string(static_cast<float>(x2)) + ", " +
+             std::to_string(static_cast<float>(y2)) + ") radius " + std::to_string(static_cast<float>(radius));
+    };
+    ASSERT_EQ(raised, expected) << what();
+    ASSERT_TRUE(services->screen().pixels == plain->pixels) << what();
   }
 }
 

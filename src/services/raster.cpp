@@ -118,30 +118,33 @@ std::uint32_t ClippedPair(Screen& screen, int x, int a, int y, std::uint8_t attr
 
 }  // namespace
 
-std::uint32_t Line(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t attribute) {
+bool ClipLine(int& x1, int& y1, int& x2, int& y2) {
   unsigned code1 = OutcodeOf(x1, y1);
   unsigned code2 = OutcodeOf(x2, y2);
-  if (code1 | code2) {
-    double cx1 = x1, cy1 = y1, cx2 = x2, cy2 = y2;
-    // Each cut lands a point on an edge; four per point settle any line in
-    // exact arithmetic, and a line still unsettled after that grazes a corner.
-    for (int cuts = 0; (code1 | code2) && cuts < 8; ++cuts) {
-      if (code1 & code2) return 0;  // wholly beyond one edge
-      if (code1) {
-        CutToEdge(code1, cx1, cy1, x1, y1, x2, y2);
-        code1 = OutcodeOf(cx1, cy1);
-      } else {
-        CutToEdge(code2, cx2, cy2, x1, y1, x2, y2);
-        code2 = OutcodeOf(cx2, cy2);
-      }
+  if ((code1 | code2) == 0) return true;
+  double cx1 = x1, cy1 = y1, cx2 = x2, cy2 = y2;
+  // Each cut lands a point on an edge; four per point settle any line in
+  // exact arithmetic, and a line still unsettled after that grazes a corner.
+  for (int cuts = 0; (code1 | code2) && cuts < 8; ++cuts) {
+    if (code1 & code2) return false;  // wholly beyond one edge
+    if (code1) {
+      CutToEdge(code1, cx1, cy1, x1, y1, x2, y2);
+      code1 = OutcodeOf(cx1, cy1);
+    } else {
+      CutToEdge(code2, cx2, cy2, x1, y1, x2, y2);
+      code2 = OutcodeOf(cx2, cy2);
     }
-    if (code1 & code2) return 0;
-    x1 = RoundToPixel(cx1, kMaxX);
-    y1 = RoundToPixel(cy1, kMaxY);
-    x2 = RoundToPixel(cx2, kMaxX);
-    y2 = RoundToPixel(cy2, kMaxY);
   }
+  if (code1 & code2) return false;
+  x1 = RoundToPixel(cx1, kMaxX);
+  y1 = RoundToPixel(cy1, kMaxY);
+  x2 = RoundToPixel(cx2, kMaxX);
+  y2 = RoundToPixel(cy2, kMaxY);
+  return true;
+}
 
+std::uint32_t Line(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t attribute) {
+  if ((OutcodeOf(x1, y1) | OutcodeOf(x2, y2)) != kInside && !ClipLine(x1, y1, x2, y2)) return 0;
   if (y1 == y2) {
     HorizontalRun(screen, x1, x2, y1, attribute);
     return static_cast<std::uint32_t>(std::abs(x2 - x1) + 1);

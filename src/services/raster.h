@@ -9,6 +9,9 @@
 
 namespace vgademo::raster {
 
+// Cuts a line to the screen by outcodes, its ends rounded to pixels; false
+// when nothing of it is on the screen. Line draws what it leaves.
+bool ClipLine(int& x1, int& y1, int& x2, int& y2);
 std::uint32_t Line(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t attribute);
 std::uint32_t Fill(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t attribute);
 std::uint32_t Circle(Screen& screen, int x, int y, int r, std::uint8_t attribute);

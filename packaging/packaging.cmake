@@ -46,6 +46,9 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
 
 # Debian's games go in games/ under the prefix (its policy, 11.11), not bin/.
 install(TARGETS vgademo RUNTIME DESTINATION games)
+if(VGADEMO_WINDOW)
+  install(TARGETS vgademo_window LIBRARY DESTINATION ${VGADEMO_MODULE_INSTALL_DIR})
+endif()
 install(FILES ${CMAKE_BINARY_DIR}/vgademo.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_BINARY_DIR}/${VGADEMO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_BINARY_DIR}/${VGADEMO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

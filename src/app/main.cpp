@@ -19,8 +19,9 @@
 #include "app/screenshot.h"
 #include "app/starting_platform.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/sdl/window_module.h"
 #if VGADEMO_WINDOW
-#include "platform/sdl/sdl_platform.h"
+#include "app/window_loader.h"
 #endif
 #include "sequencer/sequencer.h"
 
@@ -146,12 +147,11 @@ int main(int argc, char** argv) {
   }
 
 #if !VGADEMO_WINDOW
-  constexpr int kNoDisplayStatus = 3;  // the window platform's status for no display, in a build without it
   std::fprintf(stderr, "vgademo: this build has no window; run it with --headless\n");
   return kNoDisplayStatus;
 #else
   int status = 0;
-  const auto window = SdlPlatform::Open(line->windowOptions, error, status);
+  const auto window = OpenWindow(line->windowOptions, error, status);
   if (!window) {
     std::fprintf(stderr, "vgademo: %s\n", error.c_str());
     return status;

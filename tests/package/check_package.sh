@@ -33,6 +33,14 @@ check_tree() {
   report=$("$root$prefix/games/vgademo" --headless --max-polls 100 --report) || fail "the installed program failed"
   grep -q '"end": "max-polls"' <<<"$report" || fail "unexpected report: $report"
   [ "$("$root$prefix/games/vgademo" --version)" = "vgademo $version" ] || fail "the installed program is not $version"
+  # The window's libraries come with its module, loaded only for a window:
+  # asked for one without a display, the program loads it and the window
+  # itself says there is no display.
+  ! readelf -d "$root$prefix/games/vgademo" | grep -E 'NEEDED.*(SDL|X11)' >/dev/null ||
+    fail "the program links the window's libraries itself"
+  local said status=0
+  said=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root$prefix/games/vgademo" --window 2>&1) || status=$?
+  [ "$status" -eq 3 ] && grep -q 'no display to open' <<<"$said" || fail "the window module did not load: $said"
 
   local page=$share/man/man6/vgademo.6.gz
   quietly sh -c "zcat '$page' | groff -man -ww -z"

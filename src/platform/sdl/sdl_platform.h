@@ -16,18 +16,16 @@
 #include "platform/sdl/pacer.h"
 #include "platform/sdl/pc_clock.h"
 #include "platform/sdl/presenter.h"
+#include "platform/sdl/window_module.h"
 #include "platform/sdl/window_options.h"
-#include "services/platform.h"
 
 namespace vgademo {
 
-// No display to open, or the display lost while the program runs.
-inline constexpr int kNoDisplayStatus = 3;
 // The window the command line or the environment named is not there: the
 // status of a bad command line.
 inline constexpr int kNoWindowStatus = 2;
 
-class SdlPlatform final : public Platform, private PaceHost {
+class SdlPlatform final : public WindowPlatform, private PaceHost {
  public:
   // The open window showing a black screen, or nullptr with a one-line
   // reason and the exit status when there is no display to open or no
@@ -37,14 +35,9 @@ class SdlPlatform final : public Platform, private PaceHost {
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-  // Where the connection to the display is lost, the run cannot go on to
-  // its end: this writes what it leaves behind, for the ending given, and
-  // returns the exit status. Without it the status is kNoDisplayStatus.
-  void OnDisplayLost(std::function<int(const RunEnded&)> finish) { displayLost_ = std::move(finish); }
-  // The effect that runs, which the window's title names.
-  void FollowEffect(std::function<int()> effect) { effect_ = std::move(effect); }
-  // What PrintScreen does.
-  void OnPrintScreen(std::function<void()> save) { printScreen_ = std::move(save); }
+  void OnDisplayLost(std::function<int(const RunEnded&)> finish) override { displayLost_ = std::move(finish); }
+  void FollowEffect(std::function<int()> effect) override { effect_ = std::move(effect); }
+  void OnPrintScreen(std::function<void()> save) override { printScreen_ = std::move(save); }
 
   void AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) override;
   void FillTypeAhead(TypeAhead& typeAhead) override;
@@ -53,8 +46,7 @@ class SdlPlatform final : public Platform, private PaceHost {
   void ShowFault(const Screen& screen, std::string_view message) override;
   void RestoreStartMode() override;
 
-  // The display's refresh rate, which the frames of a recording follow.
-  int refreshHertz() const { return refreshHertz_; }
+  int refreshHertz() const override { return refreshHertz_; }
 
  private:
   explicit SdlPlatform(const WindowOptions& options);

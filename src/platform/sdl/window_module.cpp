@@ -1,0 +1,12 @@
+// The window module's entry (see window_module.h).
+#include "platform/sdl/window_module.h"
+
+#include <type_traits>
+
+#include "platform/sdl/sdl_platform.h"
+
+extern "C" __attribute__((visibility("default"))) vgademo::WindowPlatform* vgademo_open_window(
+    const vgademo::WindowOptions& options, std::string& error, int& status) {
+  static_assert(std::is_same_v<decltype(&vgademo_open_window), vgademo::OpenWindowFunction>);
+  return vgademo::SdlPlatform::Open(options, error, status).release();
+}

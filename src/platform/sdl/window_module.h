@@ -1,0 +1,36 @@
+#pragma once
+// The window platform as the vgademo command reaches it: built as a module of
+// its own (vgademo-window.so) that only a window run loads, so that a
+// headless run maps no display library. Nothing here needs SDL.
+#include <functional>
+#include <string>
+
+#include "platform/sdl/window_options.h"
+#include "services/platform.h"
+
+namespace vgademo {
+
+// No display to open, or the display lost while the program runs.
+inline constexpr int kNoDisplayStatus = 3;
+
+class WindowPlatform : public Platform {
+ public:
+  // Where the connection to the display is lost, the run cannot go on to
+  // its end: this writes what it leaves behind, for the ending given, and
+  // returns the exit status. Without it the status is kNoDisplayStatus.
+  virtual void OnDisplayLost(std::function<int(const RunEnded&)> finish) = 0;
+  // The effect that runs, which the window's title names.
+  virtual void FollowEffect(std::function<int()> effect) = 0;
+  // What PrintScreen does.
+  virtual void OnPrintScreen(std::function<void()> save) = 0;
+  // The display's refresh rate, which the frames of a recording follow.
+  virtual int refreshHertz() const = 0;
+};
+
+// The module's one entry, looked up by this name: the open window showing a
+// black screen, or nullptr with a one-line reason and the exit status when
+// there is no display to open or no existing window to draw into.
+inline constexpr char kOpenWindowEntry[] = "vgademo_open_window";
+using OpenWindowFunction = WindowPlatform* (*)(const WindowOptions& options, std::string& error, int& status);
+
+}  // namespace vgademo

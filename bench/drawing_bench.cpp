@@ -13,10 +13,12 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "goal_reporter.h"
 #include "inputs.h"
 #include "platform/sdl/picture.h"
 #include "services/raster.h"
@@ -112,14 +114,24 @@ std::vector<SDL_Point> CirclePoints(const Ring& c) {
   return points;
 }
 
+// How many pixels a batch of each class touches, where counted, for the cost
+// per pixel: reported beside every contender of the class.
+std::map<std::string, double>& PixelsPerBatch() {
+  static auto* pixels = new std::map<std::string, double>;
+  return *pixels;
+}
+
 // Registers "Class/contender": `draw` does one batch of `items` shapes.
 void Contender(const std::string& name, std::int64_t items, std::function<void()> draw) {
-  benchmark::RegisterBenchmark(name.c_str(), [items, draw = std::move(draw)](benchmark::State& state) {
+  const auto counted = PixelsPerBatch().find(name.substr(0, name.find('/')));
+  const double pixels = counted == PixelsPerBatch().end() ? 0 : counted->second;
+  benchmark::RegisterBenchmark(name.c_str(), [items, pixels, draw = std::move(draw)](benchmark::State& state) {
     for (auto _ : state) {
       draw();
       benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * items);
+    if (pixels > 0) state.counters["pixels_per_shape"] = pixels / static_cast<double>(items);
   })->Unit(benchmark::kMicrosecond);
 }
 
@@ -165,11 +177,29 @@ void RegisterFullScreen() {
   Contender("FullScreen/pixman_fill", kOne, [next] { Pixman().Fill(0, 0, kScreenWidth, kScreenHeight, next()); });
 }
 
-void RegisterBoxes(int maxSide) {
-  const std::string fill = "Box" + std::to_string(maxSide) + "Fill/";
-  const std::string outline = "Box" + std::to_string(maxSide) + "Outline/";
-  const auto boxes = std::make_shared<const std::vector<Shape>>(Boxes(maxSide));
+// The pixels a batch touches, as the pixel-level drawing counts them.
+template <typename Shapes, typename Draw>
+double PixelsOf(const Shapes& shapes, Draw draw) {
+  auto screen = std::make_unique<Screen>();
+  double pixels = 0;
+  for (const auto& shape : shapes) pixels += draw(*screen, shape);
+  return pixels;
+}
+
+std::uint32_t OutlinePixels(Screen& screen, const Shape& b) {
+  return raster::Line(screen, b.x1, b.y1, b.x2, b.y1, b.attribute) + raster::Line(screen, b.x2, b.y1, b.x2, b.y2, b.attribute) +
+         raster::Line(screen, b.x2, b.y2, b.x1, b.y2, b.attribute) + raster::Line(screen, b.x1, b.y2, b.x1, b.y1, b.attribute);
+}
+
+// Fills and outlines of `seeded`, in classes "<fill>/…" and "<outline>/…".
+void RegisterBoxes(const std::string& fillClass, const std::string& outlineClass, std::vector<Shape> seeded) {
+  const std::string fill = fillClass + "/", outline = outlineClass + "/";
+  const auto boxes = std::make_shared<const std::vector<Shape>>(std::move(seeded));
   const auto n = static_cast<std::int64_t>(boxes->size());
+  PixelsPerBatch()[fillClass] = PixelsOf(*boxes, [](Screen& screen, const Shape& b) {
+    return raster::Fill(screen, b.x1, b.y1, b.x2, b.y2, b.attribute);
+  });
+  PixelsPerBatch()[outlineClass] = PixelsOf(*boxes, OutlinePixels);
 
   Contender(fill + "vgademo", n, [boxes] {
     for (const Shape& b : *boxes) Ours().services.FillBox(b.x1, b.y1, b.x2, b.y2, b.attribute);
@@ -245,6 +275,9 @@ void RegisterBoxes(int maxSide) {
 void RegisterLines(const std::string& lineClass, std::vector<Shape> seeded) {
   const auto lines = std::make_shared<const std::vector<Shape>>(std::move(seeded));
   const auto n = static_cast<std::int64_t>(lines->size());
+  PixelsPerBatch()[lineClass] = PixelsOf(*lines, [](Screen& screen, const Shape& l) {
+    return raster::Line(screen, l.x1, l.y1, l.x2, l.y2, l.attribute);
+  });
   Contender(lineClass + "/vgademo", n, [lines] {
     for (const Shape& l : *lines) Ours().services.DrawLine(l.x1, l.y1, l.x2, l.y2, l.attribute);
   });
@@ -265,19 +298,22 @@ void RegisterLines(const std::string& lineClass, std::vector<Shape> seeded) {
   }
 }
 
-void RegisterCircles() {
-  const auto circles = std::make_shared<const std::vector<Ring>>(Circles());
+void RegisterCircles(const std::string& circleClass, std::vector<Ring> seeded) {
+  const auto circles = std::make_shared<const std::vector<Ring>>(std::move(seeded));
   const auto n = static_cast<std::int64_t>(circles->size());
   auto points = std::make_shared<std::vector<std::vector<SDL_Point>>>();
   for (const Ring& c : *circles) points->push_back(CirclePoints(c));
-  Contender("Circles/vgademo", n, [circles] {
+  PixelsPerBatch()[circleClass] = PixelsOf(*circles, [](Screen& screen, const Ring& c) {
+    return raster::Circle(screen, c.x, c.y, c.radius, c.attribute);
+  });
+  Contender(circleClass + "/vgademo", n, [circles] {
     for (const Ring& c : *circles) Ours().services.DrawCircle(c.x, c.y, c.radius, c.attribute);
   });
-  Contender("Circles/vgademo_raster", n, [circles] {
+  Contender(circleClass + "/vgademo_raster", n, [circles] {
     for (const Ring& c : *circles) raster::Circle(RasterScreen(), c.x, c.y, c.radius, c.attribute);
   });
   // The same pixels, worked out beforehand: SDL only sets them.
-  Contender("Circles/SDL_RenderDrawPoints", n, [circles, points] {
+  Contender(circleClass + "/SDL_RenderDrawPoints", n, [circles, points] {
     const IndexedSurface& sdl = Sdl(false);
     for (std::size_t i = 0; i < circles->size(); ++i) {
       sdl.Colour((*circles)[i].attribute);
@@ -324,12 +360,22 @@ void RegisterPixels() {
 
 const bool registered = [] {
   RegisterFullScreen();
-  RegisterBoxes(16);
-  RegisterBoxes(64);
+  for (const int maxSide : {16, 64}) {
+    const std::string box = "Box" + std::to_string(maxSide);
+    RegisterBoxes(box + "Fill", box + "Outline", Boxes(maxSide));
+  }
   RegisterLines("ShortLines", ShortLines());
   RegisterLines("LongLines", LongLines());
-  RegisterCircles();
+  RegisterCircles("Circles", Circles());
   RegisterPixels();
+  // The cost against the size of the shape: Scale<shape><size> (see
+  // GoalReporter::PrintScaling).
+  for (const int size : kScalingSizes) {
+    const std::string n = std::to_string(size);
+    RegisterLines("ScaleLine" + n, SizedLines(size));
+    RegisterBoxes("ScaleFill" + n, "ScaleBox" + n, SizedBoxes(size));
+    RegisterCircles("ScaleCircle" + n, SizedCircles(size));
+  }
   return true;
 }();
 

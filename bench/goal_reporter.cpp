@@ -5,6 +5,8 @@
 #include <functional>
 #include <limits>
 
+#include "inputs.h"
+
 namespace vgademo::bench {
 namespace {
 
@@ -106,6 +108,7 @@ const Figure* GoalReporter::Find(const std::string& name) const {
 void GoalReporter::Finalize() {
   ConsoleReporter::Finalize();
   PrintRatios();
+  PrintScaling();
   PrintProgram();
   PrintGoals();
 }
@@ -126,6 +129,55 @@ void GoalReporter::PrintRatios() const {
     if (ClassOf(name) == "Present") ratios += " | cpu " + Duration(Find(name)->cpuSeconds);
     if (!ratios.empty())
       std::printf("  %-34s %11s %s\n", name.c_str(), Duration(Find(name)->seconds).c_str(), ratios.c_str());
+  }
+}
+
+void GoalReporter::PrintScaling() const {
+  bool header = false;
+  for (const char* shape : {"Line", "Box", "Fill", "Circle"}) {
+    // Contenders in the order first reported, each with its time per shape
+    // and the pixels per shape at every size.
+    std::vector<std::string> contenders;
+    for (const std::string& name : order_) {
+      if (ClassOf(name).rfind(std::string("Scale") + shape, 0) != 0) continue;
+      const std::string contender = ContenderOf(name);
+      if (std::find(contenders.begin(), contenders.end(), contender) == contenders.end()) contenders.push_back(contender);
+    }
+    for (const std::string& contender : contenders) {
+      std::vector<std::pair<double, double>> points;  // pixels, seconds per shape
+      std::string row;
+      for (const int size : kScalingSizes) {
+        const Figure* f = Find(std::string("Scale") + shape + std::to_string(size) + "/" + contender);
+        char cell[16];
+        if (!f || !f->counters.count("pixels_per_shape")) {
+          std::snprintf(cell, sizeof cell, "%9s", "-");
+        } else {
+          const double seconds = f->seconds / kShapesPerBatch;
+          points.emplace_back(f->counters.at("pixels_per_shape"), seconds);
+          std::snprintf(cell, sizeof cell, "%9.1f", seconds * 1e9);
+        }
+        row += cell;
+      }
+      if (points.size() < 2) continue;
+      // The line through (pixels, time) with the least relative squares, so
+      // that the small shapes weigh as much as the large: its value at no
+      // pixels is the fixed cost, its slope the cost of each pixel.
+      double w = 0, wx = 0, wy = 0, wxx = 0, wxy = 0;
+      for (const auto& [x, y] : points) {
+        const double weight = 1 / (y * y);
+        w += weight, wx += weight * x, wy += weight * y, wxx += weight * x * x, wxy += weight * x * y;
+      }
+      const double slope = (w * wxy - wx * wy) / (w * wxx - wx * wx);
+      const double fixed = (wy - slope * wx) / w;
+      if (!header) {
+        std::printf("\nCost against size: ns per shape of 1, 4, 16, 64, 256 and 640 px, and the line through them\n");
+        std::printf("  %-6s %-32s%9s%9s%9s%9s%9s%9s | %9s %9s\n", "shape", "contender", "1", "4", "16", "64", "256", "640",
+                    "fixed ns", "ns/pixel");
+        header = true;
+      }
+      std::printf("  %-6s %-32s%s | %9.1f %9.3f\n", shape, contender.c_str(), row.c_str(), fixed * 1e9,
+                  slope * 1e9);
+    }
   }
 }
 

@@ -16,6 +16,9 @@
 
 namespace vgademo::bench {
 
+// The sizes of the cost against size (classes Scale<shape><size>), in pixels.
+inline constexpr int kScalingSizes[] = {1, 4, 16, 64, 256, 640};
+
 struct Figure {
   double seconds = 0;     // real time per iteration: the median when repeated
   double cpuSeconds = 0;  // CPU time per iteration, likewise
@@ -31,6 +34,7 @@ class GoalReporter : public benchmark::ConsoleReporter {
   const Figure* Find(const std::string& name) const;
   void PrintRatios() const;
   void PrintProgram() const;
+  void PrintScaling() const;
   void PrintGoals() const;
 
   std::map<std::string, Figure> figures_;

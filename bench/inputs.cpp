@@ -22,21 +22,57 @@ std::vector<Shape> Boxes(int maxSide) {
   return boxes;
 }
 
+namespace {
+
+// A line whose longer axis spans 1..maxLength pixels (`fixed`: exactly maxLength).
+Shape LineOf(Seeded& seeded, int maxLength, bool fixed) {
+  const int length = (fixed ? maxLength : seeded.Between(1, maxLength)) - 1;
+  const int across = seeded.Between(-std::min(length, kScreenHeight - 1), std::min(length, kScreenHeight - 1));
+  const bool steep = length < kScreenHeight && seeded.Between(0, 1) == 1;
+  const int sign = seeded.Between(0, 1) == 1 ? 1 : -1;
+  const int dx = steep ? across : sign * length, dy = steep ? sign * length : across;
+  const int x = seeded.Between(std::max(0, -dx), kScreenWidth - 1 - std::max(0, dx));
+  const int y = seeded.Between(std::max(0, -dy), kScreenHeight - 1 - std::max(0, dy));
+  return {x, y, x + dx, y + dy, Attribute(seeded)};
+}
+
+}  // namespace
+
 std::vector<Shape> ShortLines() {
   Seeded seeded(0x5407u);
   std::vector<Shape> lines;
-  for (int i = 0; i < kShapesPerBatch; ++i) {
-    // The longer axis spans 1..64 pixels, the other any share of it.
-    const int length = seeded.Between(1, 64) - 1;
-    const int across = seeded.Between(-length, length);
-    const bool steep = seeded.Between(0, 1) == 1;
-    const int sign = seeded.Between(0, 1) == 1 ? 1 : -1;
-    const int dx = steep ? across : sign * length, dy = steep ? sign * length : across;
-    const int x = seeded.Between(std::max(0, -dx), kScreenWidth - 1 - std::max(0, dx));
-    const int y = seeded.Between(std::max(0, -dy), kScreenHeight - 1 - std::max(0, dy));
-    lines.push_back({x, y, x + dx, y + dy, Attribute(seeded)});
-  }
+  for (int i = 0; i < kShapesPerBatch; ++i) lines.push_back(LineOf(seeded, 64, false));
   return lines;
+}
+
+std::vector<Shape> SizedLines(int length) {
+  Seeded seeded(0x51AEu + static_cast<unsigned>(length));
+  std::vector<Shape> lines;
+  for (int i = 0; i < kShapesPerBatch; ++i) lines.push_back(LineOf(seeded, length, true));
+  return lines;
+}
+
+std::vector<Shape> SizedBoxes(int side) {
+  Seeded seeded(0x5B0Cu + static_cast<unsigned>(side));
+  std::vector<Shape> boxes;
+  const int height = std::min(side, kScreenHeight);
+  for (int i = 0; i < kShapesPerBatch; ++i) {
+    const int x = seeded.Between(0, kScreenWidth - side), y = seeded.Between(0, kScreenHeight - height);
+    boxes.push_back({x, y, x + side - 1, y + height - 1, Attribute(seeded)});
+  }
+  return boxes;
+}
+
+std::vector<Ring> SizedCircles(int diameter) {
+  Seeded seeded(0x5C1Cu + static_cast<unsigned>(diameter));
+  std::vector<Ring> circles;
+  const int r = diameter / 2;
+  for (int i = 0; i < kShapesPerBatch; ++i) {
+    const int x = seeded.Between(std::min(r, kScreenWidth / 2), std::max(kScreenWidth - 1 - r, kScreenWidth / 2));
+    const int y = seeded.Between(std::min(r, kScreenHeight / 2), std::max(kScreenHeight - 1 - r, kScreenHeight / 2));
+    circles.push_back({x, y, r, Attribute(seeded)});
+  }
+  return circles;
 }
 
 std::vector<Shape> LongLines() {

@@ -48,4 +48,13 @@ std::vector<Ring> Circles();
 // Single pixels, a few of them just off the screen.
 std::vector<Shape> Pixels();
 
+// Shapes of one size, for the cost against size: lines whose longer axis
+// spans `length` pixels, in every direction that fits; boxes `side` wide
+// and as high as fits, up to `side`; circles of radius `diameter` / 2, the
+// ones wider than the screen is high cut at the top and bottom. All but
+// those circles lie wholly on the screen.
+std::vector<Shape> SizedLines(int length);
+std::vector<Shape> SizedBoxes(int side);
+std::vector<Ring> SizedCircles(int diameter);
+
 }  // namespace vgademo::bench

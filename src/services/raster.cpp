@@ -47,8 +47,8 @@ void CutToEdge(unsigned code, double& x, double& y, double ox1, double oy1, doub
 
 int RoundToPixel(double v, int limit) { return std::clamp(static_cast<int>(std::lround(v)), 0, limit); }
 
-// Rows of up to 64 pixels as a few overlapping stores each, the same for
-// every row of a box: a memset call costs more than such a row itself.
+// Rows as a few overlapping stores each, the same for every row of a box: a
+// memset call costs more than such a row itself.
 using Block = std::uint8_t __attribute__((vector_size(16)));
 
 template <typename Word>
@@ -70,11 +70,25 @@ void StoreRows(std::uint8_t* p, std::size_t width, std::size_t height, Word patt
 
 constexpr std::size_t kShortRow = 64;
 
+// Longer rows as pairs of blocks from the front, and one pair ending at the
+// row's end: still fewer stores than a memset call costs for each row.
+void StoreLongRows(std::uint8_t* p, std::size_t width, std::size_t height, Block pattern) {
+  constexpr std::size_t kPair = 2 * sizeof(Block);
+  for (std::size_t row = 0; row < height; ++row, p += kScreenWidth) {
+    for (std::size_t i = 0; i + kPair < width; i += kPair) {
+      Store(p + i, pattern);
+      Store(p + i + sizeof(Block), pattern);
+    }
+    Store(p + width - kPair, pattern);
+    Store(p + width - sizeof(Block), pattern);
+  }
+}
+
 // Fills `height` rows of `width` pixels from p down.
 void FillRows(std::uint8_t* p, std::size_t width, std::size_t height, std::uint8_t attribute) {
   const std::uint64_t pattern = 0x0101010101010101u * attribute;
   if (width > kShortRow) {
-    for (std::size_t row = 0; row < height; ++row, p += kScreenWidth) std::memset(p, attribute, width);
+    StoreLongRows(p, width, height, Block{} + attribute);
   } else if (width >= 32) {
     StoreRows<Block, 2>(p, width, height, Block{} + attribute);
   } else if (width >= 16) {

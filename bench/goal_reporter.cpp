@@ -225,6 +225,7 @@ void GoalReporter::PrintGoals() const {
     }
   }
   goals.push_back(FasterThan("Circles/vgademo", "Circles/SDL_RenderDrawPoints", 1));
+  goals.push_back(FasterThan("Pixels/vgademo", "Pixels/SDL_RenderDrawPoints", 0.5));
   goals.push_back(WithinOf("Conversion/vgademo", "Conversion/memcpy", 2));
   goals.push_back(FasterThan("Conversion/vgademo", "Conversion/SDL_BlitSurface", 3));
   goals.push_back({"one presentation without a GPU at 2x: under 0.3 ms of the program's CPU",
@@ -258,7 +259,15 @@ void GoalReporter::PrintGoals() const {
                      if (which.empty()) return std::nullopt;
                      return Verdict{Times(worst) + " at worst (" + which + ")", worst >= 0.95};
                    }});
-  goals.push_back(Under("headless peak memory under 8 MB", "Memory/vgademo_headless", "peak_rss_mb", 8, "MB"));
+  goals.push_back({"headless cycle: at least 5 M polls/s", [](const auto& find) -> std::optional<Verdict> {
+                     const Figure* f = find("Program/vgademo_headless_cycle");
+                     if (!f || !f->counters.count("items_per_second")) return std::nullopt;
+                     const double rate = f->counters.at("items_per_second") / 1e6;
+                     char figure[64];
+                     std::snprintf(figure, sizeof figure, "%.2f M polls/s", rate);
+                     return Verdict{figure, rate >= 5};
+                   }});
+  goals.push_back(Under("headless peak memory under 5 MB", "Memory/vgademo_headless", "peak_rss_mb", 5, "MB"));
   goals.push_back(Under("window peak memory without a GPU under 40 MB", "Window/CpuShareAtClassicSpeed", "peak_rss_mb", 40, "MB"));
 
   std::printf("\nGoals\n");

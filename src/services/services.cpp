@@ -4,11 +4,6 @@
 
 namespace vgademo {
 
-std::uint8_t AttributeOf(int colour) {
-  const auto low = static_cast<std::uint8_t>(static_cast<std::uint16_t>(colour) & 0xFFu);
-  return low > kForeground ? kForeground : low;
-}
-
 void Services::SetScreenMode() {
   if (screen_.graphicsMode) return;  // already selected: changes nothing at all
   screen_.graphicsMode = true;

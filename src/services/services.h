@@ -15,7 +15,10 @@ namespace vgademo {
 
 // A drawing colour argument's attribute: the low 8 bits of its 16-bit form,
 // and 15 for anything above 15 (so -1, the foreground, is 15 too).
-std::uint8_t AttributeOf(int colour);
+inline std::uint8_t AttributeOf(int colour) {
+  const auto low = static_cast<std::uint8_t>(static_cast<std::uint16_t>(colour) & 0xFFu);
+  return low > kForeground ? kForeground : low;
+}
 
 class Services {
  public:

@@ -172,7 +172,8 @@ TEST(ExistingWindow, AWindowThatIsNotThereIsABadCommandLine) {
 
 // Debian's xscreensaver, in a private HOME whose .xscreensaver names the
 // program. It refuses to start programs as root, so as root (as on CI) it
-// runs as nobody, and the program is copied where nobody may run it.
+// runs as nobody, and the program is copied where nobody may run it, with
+// its window module beside it.
 class Screensaver {
  public:
   static constexpr uid_t kNobody = 65534;
@@ -185,6 +186,8 @@ class Screensaver {
     const std::string home = folder_ + "/home";
     binary_ = folder_ + "/vgademo";
     std::filesystem::copy_file(VGADEMO_BINARY, binary_);
+    const std::filesystem::path module = VGADEMO_WINDOW_MODULE_FILE;
+    std::filesystem::copy_file(module, folder_ + "/" + module.filename().string());
     std::filesystem::create_directory(home);
     std::ofstream(home + "/.xscreensaver") << "mode: one\nselected: 0\ntimeout: 0:30:00\nlock: False\n"
                                               "fade: False\nunfade: False\nsplash: False\n"

@@ -46,7 +46,7 @@ std::string Size(const WindowRun& run) {
 }
 
 TEST(WindowHotkeys, TheTitleNamesTheEffect) {
-  WindowRun run({"--window"});
+  WindowRun run({"--window", "--speed", "max"});  // unpaced: each key is taken at once
   ASSERT_TRUE(run.up()) << run.why();
   const auto title = [&] { return Title(run); };
   EXPECT_EQ(WaitFor(title, "vgademo: 1 Bouncing shapes\n"), "vgademo: 1 Bouncing shapes\n");

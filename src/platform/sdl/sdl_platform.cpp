@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/posix/stop_signals.h"
+#include "platform/sdl/key_translation.h"
 #include "platform/sdl/picture.h"
 #include "platform/sdl/x11_watch.h"
 #include "sequencer/sequencer.h"
@@ -420,10 +421,9 @@ void SdlPlatform::Handle(const SDL_Event& event) {
     case SDL_QUIT: throw RunEnded{EndReason::WindowClosed, 0};
     case SDL_KEYDOWN:
       // Keys typed into another client's window are not the program's,
-      // whatever SDL hears of them.
+      // whatever SDL hears of them; a host key enters nothing.
       if (options_.existing) break;
-      translator_.KeyDown(event.key.keysym);  // which enters nothing for a host key
-      ActOnHostKey(event.key);
+      if (!ActOnHostKey(event.key)) translator_.KeyDown(SdlKeyPress(event.key.keysym));
       break;
     case SDL_TEXTINPUT: translator_.Text(event.text.text); break;
     case SDL_WINDOWEVENT: redraw_ = true; break;  // shown, exposed, resized: the picture again
@@ -471,7 +471,7 @@ void SdlPlatform::ShowFault(const Screen& screen, std::string_view message) {
     if (!SDL_WaitEventTimeout(&event, kFaultWaitMillis)) continue;
     if (event.type == SDL_QUIT) return;
     if (event.type == SDL_KEYDOWN && !options_.existing && !ActOnHostKey(event.key) && !event.key.repeat &&
-        !IsModifierKey(event.key.keysym.scancode)) {
+        !IsModifierKey(SdlKeyPress(event.key.keysym).usage)) {
       return;
     }
     if (event.type == SDL_WINDOWEVENT) Draw(true);

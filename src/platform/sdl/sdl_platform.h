@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/key_translation.h"
-#include "platform/sdl/pacer.h"
-#include "platform/sdl/pc_clock.h"
+#include "platform/common/pacer.h"
+#include "platform/common/pc_clock.h"
+#include "platform/common/pc_keyboard.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/window_module.h"
 #include "platform/sdl/window_options.h"

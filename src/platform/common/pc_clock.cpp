@@ -1,4 +1,4 @@
-#include "platform/sdl/pc_clock.h"
+#include "platform/common/pc_clock.h"
 
 #include <ctime>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/pacer.h"
+#include "platform/common/pacer.h"
 
 namespace vgademo {
 

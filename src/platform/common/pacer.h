@@ -1,8 +1,9 @@
 #pragma once
-// When the window shows a frame and how long the program waits: the drawing
-// runs as fast as it can, and each request is charged the time it would have
-// taken on a PC of the early 1990s. The drawing is held back only where it
-// gets ahead of that time, one frame at a time; nothing here knows SDL.
+// When the window or the page shows a frame and how long the program waits:
+// the drawing runs as fast as it can, and each request is charged the time it
+// would have taken on a PC of the early 1990s. The drawing is held back only
+// where it gets ahead of that time, one frame at a time; nothing here knows
+// SDL or the browser.
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -14,7 +15,7 @@ namespace vgademo {
 
 using Nanos = std::int64_t;
 
-// The pacer's view of the window: a clock, a sleep that keeps taking events
+// The pacer's view of the window or page: a clock, a sleep that keeps taking events
 // in, and the presentation of the screen as it stands.
 class PaceHost {
  public:

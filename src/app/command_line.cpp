@@ -224,6 +224,10 @@ constexpr std::array kOptions = {
            SetFlag<&CommandLine::version>},
 };
 
+// The options a page's query may give: those that choose the run.
+constexpr std::string_view kPageOptions[] = {"--speed", "--headless", "--keys", "--time", "--polls-per-hundredth",
+                                             "--max-polls", "--cycle", "--start"};
+
 const Option* FindOption(std::string_view name) {
   for (const Option& option : kOptions) {
     if (option.name == name) return &option;
@@ -374,6 +378,26 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     }
   }
   return line;
+}
+
+std::optional<CommandLine> ParseQuery(const std::vector<QueryParameter>& parameters, std::string& error) {
+  std::vector<std::string> args;
+  for (const QueryParameter& parameter : parameters) {
+    const std::string name = "--" + parameter.name;
+    const Option* option = FindOption(name);
+    if (option == nullptr) {
+      error = "unknown parameter '" + parameter.name + "'";
+      return std::nullopt;
+    }
+    if (std::find(std::begin(kPageOptions), std::end(kPageOptions), option->name) == std::end(kPageOptions)) {
+      error = "parameter '" + parameter.name + "' is not for the page";
+      return std::nullopt;
+    }
+    // Attached, so that a missing value is refused rather than taken from the next parameter.
+    const bool attach = parameter.value || !option->placeholder.empty();
+    args.push_back(attach ? name + "=" + parameter.value.value_or("") : name);
+  }
+  return ParseCommandLine(args, error);
 }
 
 }  // namespace vgademo

@@ -35,6 +35,18 @@ inline constexpr const char* kScreensaverWindowVariable = "XSCREENSAVER_WINDOW";
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error,
                                             const char* screensaverWindow = nullptr);
 
+// One of the page's query parameters, decoded: NAME, or NAME=VALUE.
+struct QueryParameter {
+  std::string name;
+  std::optional<std::string> value;
+};
+
+// The page's query parameters as the options --NAME[=VALUE] they stand for,
+// through the same table and checks. The page takes the options that choose
+// the run; those that write files, --window, --help and --version are
+// refused, as is any name that is no option.
+std::optional<CommandLine> ParseQuery(const std::vector<QueryParameter>& parameters, std::string& error);
+
 // The --help text, made from the table of options.
 const std::string& UsageText();
 

@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/cycling_platform.h"
 #include "app/print_screen.h"
 #include "app/recording.h"
 #include "app/report.h"
+#include "app/run.h"
 #include "app/screenshot.h"
-#include "app/starting_platform.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/window_module.h"
 #if VGADEMO_WINDOW
@@ -75,41 +74,6 @@ int Finish(const vgademo::CommandLine& line, const vgademo::Program& program, co
   return status;
 }
 
-// A run on a platform, with the layers the command line asks for in front of
-// it: the lead-in of --start nearest the platform (its keys count as typed),
-// then --cycle's moves, then the recording, which sees every request. It
-// lives on the heap: the screen alone would take more than a small stack has.
-struct Run {
-  Run(vgademo::Platform& platform, const vgademo::CommandLine& line, std::unique_ptr<vgademo::Recording> recording_)
-      : recording(std::move(recording_)), top(&platform) {
-    using namespace vgademo;
-    if (line.startEffect > 1) top = Layer(std::make_unique<StartingPlatform>(*top, line.startEffect));
-    if (line.cycleSeconds) top = Layer(std::make_unique<CyclingPlatform>(*top, *line.cycleSeconds));
-    if (recording) {
-      const auto leadInPolls = static_cast<std::uint64_t>(line.startEffect - 1);
-      top = Layer(std::make_unique<RecordingPlatform>(*top, *recording, leadInPolls));
-    }
-    services = std::make_unique<Services>(*top);
-    program = std::make_unique<Program>(*services);
-  }
-
-  // The run's exit status, its outputs written.
-  int Go(const vgademo::CommandLine& line) {
-    return Finish(line, *program, vgademo::RunProgram(*program, *top), recording.get());
-  }
-
-  vgademo::Platform* Layer(std::unique_ptr<vgademo::Platform> layer) {
-    layers.push_back(std::move(layer));
-    return layers.back().get();
-  }
-
-  std::unique_ptr<vgademo::Recording> recording;
-  std::vector<std::unique_ptr<vgademo::Platform>> layers;
-  vgademo::Platform* top;  // the platform the services talk to
-  std::unique_ptr<vgademo::Services> services;
-  std::unique_ptr<vgademo::Program> program;
-};
-
 // The recording the command line asks for, made before the run so that a
 // path it cannot write stops the program at once; false when it cannot.
 bool StartRecording(const vgademo::CommandLine& line, int refreshHertz, std::unique_ptr<vgademo::Recording>& recording) {
@@ -143,7 +107,8 @@ int main(int argc, char** argv) {
   if (line->headless) {
     if (!StartRecording(*line, Recording::kHeadlessRefreshHertz, recording)) return kOutputStatus;
     HeadlessPlatform platform(line->headlessOptions);
-    return std::make_unique<Run>(platform, *line, std::move(recording))->Go(*line);
+    const auto run = std::make_unique<Run>(platform, *line, std::move(recording));
+    return Finish(*line, *run->program, run->Go(), run->recording.get());
   }
 
 #if !VGADEMO_WINDOW
@@ -168,6 +133,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vgademo: %s\n", error.c_str());
     }
   });
-  return run->Go(*line);
+  return Finish(*line, *run->program, run->Go(), run->recording.get());
 #endif
 }

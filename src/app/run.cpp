@@ -1,0 +1,24 @@
+#include "app/run.h"
+
+#include "app/cycling_platform.h"
+#include "app/starting_platform.h"
+
+namespace vgademo {
+
+Run::Run(Platform& platform, const CommandLine& line, std::unique_ptr<Recording> recording_)
+    : recording(std::move(recording_)), top(&platform) {
+  const auto layer = [this](std::unique_ptr<Platform> next) {
+    layers.push_back(std::move(next));
+    top = layers.back().get();
+  };
+  if (line.startEffect > 1) layer(std::make_unique<StartingPlatform>(*top, line.startEffect));
+  if (line.cycleSeconds) layer(std::make_unique<CyclingPlatform>(*top, *line.cycleSeconds));
+  if (recording) {
+    const auto leadInPolls = static_cast<std::uint64_t>(line.startEffect - 1);
+    layer(std::make_unique<RecordingPlatform>(*top, *recording, leadInPolls));
+  }
+  services = std::make_unique<Services>(*top);
+  program = std::make_unique<Program>(*services);
+}
+
+}  // namespace vgademo

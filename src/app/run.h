@@ -1,0 +1,28 @@
+#pragma once
+// A run on a platform, with the layers the command line asks for in front of
+// it: the lead-in of --start nearest the platform (its keys count as typed),
+// then --cycle's moves, then the recording, which sees every request. It
+// lives on the heap: the screen alone would take more than a small stack has.
+#include <memory>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/recording.h"
+#include "sequencer/sequencer.h"
+#include "services/services.h"
+
+namespace vgademo {
+
+struct Run {
+  Run(Platform& platform, const CommandLine& line, std::unique_ptr<Recording> recording);
+
+  RunOutcome Go() { return RunProgram(*program, *top); }
+
+  std::unique_ptr<Recording> recording;
+  std::vector<std::unique_ptr<Platform>> layers;
+  Platform* top;  // the platform the services talk to
+  std::unique_ptr<Services> services;
+  std::unique_ptr<Program> program;
+};
+
+}  // namespace vgademo

@@ -2,7 +2,8 @@
 # Builds everything and runs every test: once built by g++, once more with
 # the software extended precision forced, once built by clang under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the ARM64 and
-# WebAssembly builds against the native one (scripts/cross.sh). The checks of
+# WebAssembly builds against the native one (scripts/cross.sh), and the web
+# page in Debian's Chromium against the native one. The checks of
 # the installed files and the Debian package run in the g++ build, the one
 # that is shipped.
 set -euo pipefail
@@ -46,3 +47,10 @@ done
 
 echo "== ARM64 and WebAssembly against the native build"
 bash scripts/cross.sh
+
+echo "== the web page in Chromium, its deterministic runs against the native build"
+ensure_packages chromium
+command -v npm >/dev/null || ensure_packages npm
+bash scripts/web.sh --build
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error &&
+  VGADEMO_NATIVE="$PWD/../../build/gcc/vgademo" node --test --test-concurrency=1)

@@ -188,52 +188,60 @@ TEST(CommandLine, ValuesThatStartWithTwoDashesTakeAnEqualsSignOrAPath) {
 // The page's query: the same options by name, each value attached.
 TEST(PageQuery, ParametersChooseTheRunAsTheirOptionsDo) {
   std::string error;
-  const auto headless = ParseQuery({{"headless", std::nullopt},
-                                    {"keys", "5:a,9:esc"},
-                                    {"time", "23:59:59.00"},
-                                    {"polls-per-hundredth", "50"},
-                                    {"start", "3"}},
-                                   error);
+  const auto headless =
+      ParseQuery("headless&keys=5:a,9%3Aesc&time=23%3A59%3A59.00&&polls-per-hundredth=50&start=3", error);
   ASSERT_TRUE(headless) << error;
   EXPECT_TRUE(headless->headless);
-  EXPECT_EQ(headless->headlessOptions.keys.size(), 2u);
+  EXPECT_EQ(headless->headlessOptions.keys,
+            (std::vector<ScriptedKey>{{5, KeyEntry{'a', 0}}, {9, KeyEntry{kEscapeCode, 0}}}));
   EXPECT_EQ(headless->headlessOptions.startHundredths, 8639900);
   EXPECT_EQ(headless->headlessOptions.pollsPerHundredth, 50u);
   EXPECT_EQ(headless->startEffect, 3);
 
-  const auto paced = ParseQuery({{"speed", "max"}, {"cycle", "10"}}, error);
+  const auto paced = ParseQuery("speed=max&cycle=10", error);
   ASSERT_TRUE(paced) << error;
   EXPECT_FALSE(paced->headless);
   EXPECT_EQ(paced->windowOptions.speed, std::nullopt);
   EXPECT_EQ(paced->cycleSeconds, 10.0);
+
+  const auto classic = ParseQuery("", error);
+  ASSERT_TRUE(classic) << error;
+  EXPECT_EQ(classic->windowOptions.speed, 1.0);
 }
 
 TEST(PageQuery, BadParametersAreRefusedWithTheirReason) {
   struct Case {
-    std::vector<QueryParameter> query;
+    const char* query;
     const char* reason;
   };
   const Case cases[] = {
-      {{{"speed", "fast"}}, "option --speed needs a number"},
-      {{{"speed", std::nullopt}}, "option --speed needs"},
-      {{{"keys", std::nullopt}, {"headless", std::nullopt}}, "option --keys: malformed key item ''"},  // not "--headless"
-      {{{"headless", std::nullopt}, {"keys", "1:nokey"}}, "unknown key name"},
-      {{{"headless", std::nullopt}}, "a headless run needs an end"},
-      {{{"headless", "yes"}, {"max-polls", "5"}}, "--headless takes no value"},
-      {{{"max-polls", "5"}}, "need --headless"},
-      {{{"speed", "1"}, {"speed", "2"}}, "given more than once"},
-      {{{"volume", "11"}}, "unknown parameter 'volume'"},
-      {{{"", std::nullopt}}, "unknown parameter ''"},
-      {{{"-headless", std::nullopt}}, "unknown parameter '-headless'"},
-      {{{"headless", std::nullopt}, {"max-polls", "5"}, {"screenshot", "a.png"}}, "'screenshot' is not for the page"},
-      {{{"window", std::nullopt}}, "'window' is not for the page"},
-      {{{"report", std::nullopt}}, "'report' is not for the page"},
-      {{{"help", std::nullopt}}, "'help' is not for the page"},
+      {"speed=fast", "option --speed needs a number"},
+      {"speed", "option --speed needs"},
+      {"speed=2%", "malformed %-escape in parameter 'speed=2%'"},
+      {"speed=%2", "malformed %-escape"},
+      {"speed=%g0", "malformed %-escape"},
+      {"keys&headless", "option --keys: malformed key item ''"},  // not the next parameter
+      {"headless&keys=1:nokey", "unknown key name"},
+      {"headless&keys=1:a+2:b&max-polls=9", "key item '1:a 2:b': unknown key name"},
+      {"headless", "a headless run needs an end"},
+      {"headless=yes&max-polls=5", "--headless takes no value"},
+      {"headless=&max-polls=5", "--headless takes no value"},
+      {"max-polls=5", "need --headless"},
+      {"headless&max-polls=5&speed=2", "for the window, not --headless"},
+      {"speed=1&speed=2", "given more than once"},
+      {"volume=11", "unknown parameter 'volume'"},
+      {"=5", "unknown parameter ''"},
+      {"-headless", "unknown parameter '-headless'"},
+      {"%2D%2Dheadless", "unknown parameter '--headless'"},
+      {"headless&max-polls=5&screenshot=a.png", "'screenshot' is not for the page"},
+      {"window", "'window' is not for the page"},
+      {"report", "'report' is not for the page"},
+      {"help", "'help' is not for the page"},
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_FALSE(ParseQuery(c.query, error)) << c.reason;
-    EXPECT_NE(error.find(c.reason), std::string::npos) << c.reason << ": " << error;
+    EXPECT_FALSE(ParseQuery(c.query, error)) << c.query;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.query << ": " << error;
   }
 }
 

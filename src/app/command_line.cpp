@@ -224,6 +224,26 @@ constexpr std::array kOptions = {
            SetFlag<&CommandLine::version>},
 };
 
+// A query's %-escaped text, '+' for a space; false for a bad escape.
+bool DecodeQueryText(std::string_view text, std::string& decoded) {
+  const auto hex = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      decoded += ' ';
+    } else if (text[i] != '%') {
+      decoded += text[i];
+    } else if (i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+      decoded += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The options a page's query may give: those that choose the run.
 constexpr std::string_view kPageOptions[] = {"--speed", "--headless", "--keys", "--time", "--polls-per-hundredth",
                                              "--max-polls", "--cycle", "--start"};
@@ -380,22 +400,31 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   return line;
 }
 
-std::optional<CommandLine> ParseQuery(const std::vector<QueryParameter>& parameters, std::string& error) {
+std::optional<CommandLine> ParseQuery(std::string_view query, std::string& error) {
   std::vector<std::string> args;
-  for (const QueryParameter& parameter : parameters) {
-    const std::string name = "--" + parameter.name;
-    const Option* option = FindOption(name);
+  for (std::size_t end; !query.empty(); query.remove_prefix(std::min(end + 1, query.size()))) {
+    end = std::min(query.find('&'), query.size());
+    const std::string_view item = query.substr(0, end);
+    if (item.empty()) continue;
+    const std::size_t equals = item.find('=');
+    std::string name, value;
+    if (!DecodeQueryText(item.substr(0, equals), name) ||
+        (equals != std::string_view::npos && !DecodeQueryText(item.substr(equals + 1), value))) {
+      error = "malformed %-escape in parameter '" + std::string(item) + "'";
+      return std::nullopt;
+    }
+    const Option* option = FindOption("--" + name);
     if (option == nullptr) {
-      error = "unknown parameter '" + parameter.name + "'";
+      error = "unknown parameter '" + name + "'";
       return std::nullopt;
     }
     if (std::find(std::begin(kPageOptions), std::end(kPageOptions), option->name) == std::end(kPageOptions)) {
-      error = "parameter '" + parameter.name + "' is not for the page";
+      error = "parameter '" + name + "' is not for the page";
       return std::nullopt;
     }
     // Attached, so that a missing value is refused rather than taken from the next parameter.
-    const bool attach = parameter.value || !option->placeholder.empty();
-    args.push_back(attach ? name + "=" + parameter.value.value_or("") : name);
+    const bool attach = equals != std::string_view::npos || !option->placeholder.empty();
+    args.push_back(attach ? "--" + name + "=" + value : "--" + name);
   }
   return ParseCommandLine(args, error);
 }

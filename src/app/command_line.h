@@ -3,6 +3,7 @@
 // a platform.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
@@ -35,17 +36,12 @@ inline constexpr const char* kScreensaverWindowVariable = "XSCREENSAVER_WINDOW";
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error,
                                             const char* screensaverWindow = nullptr);
 
-// One of the page's query parameters, decoded: NAME, or NAME=VALUE.
-struct QueryParameter {
-  std::string name;
-  std::optional<std::string> value;
-};
-
-// The page's query parameters as the options --NAME[=VALUE] they stand for,
-// through the same table and checks. The page takes the options that choose
-// the run; those that write files, --window, --help and --version are
-// refused, as is any name that is no option.
-std::optional<CommandLine> ParseQuery(const std::vector<QueryParameter>& parameters, std::string& error);
+// The page's query (without its '?'), NAME or NAME=VALUE items joined by '&'
+// and %-escaped, as the options --NAME[=VALUE] they stand for, through the
+// same table and checks. The page takes the options that choose the run;
+// those that write files, --window, --help and --version are refused, as is
+// any name that is no option.
+std::optional<CommandLine> ParseQuery(std::string_view query, std::string& error);
 
 // The --help text, made from the table of options.
 const std::string& UsageText();

@@ -71,7 +71,9 @@ constexpr std::array<char32_t, 32> kPcTop = {
 };
 
 // Ctrl with a key: the control code the PC types, or -1 for none. Letters
-// follow the layout; the rest are the PC's fixed combinations.
+// follow the layout; the rest are the PC's fixed combinations, by the key's
+// own symbol or the one Shift gives it on a US layout (the page sees only
+// the latter).
 int ControlCode(const KeyPress& press) {
   const char32_t symbol = press.symbol;
   if (symbol >= 'a' && symbol <= 'z') return static_cast<int>(symbol - 'a' + 1);
@@ -80,8 +82,10 @@ int ControlCode(const KeyPress& press) {
     case '[': return 27;
     case '\\': return 28;
     case ']': return 29;
-    case '6': return 30;
-    case '-': return 31;
+    case '6':
+    case '^': return 30;
+    case '-':
+    case '_': return 31;
     case kEnter: return 10;
     case kBackspace: return 127;
     case ' ': return ' ';
@@ -141,7 +145,8 @@ void KeyTranslator::KeyDown(const KeyPress& press) {
     return;
   }
   if (ctrl) {
-    if (press.symbol == '2') return Enter(0, 3);  // Ctrl+2 types NUL, delivered as a key without a character
+    // Ctrl+2 (Ctrl+@) types NUL, delivered as a key without a character.
+    if (press.symbol == '2' || press.symbol == '@') return Enter(0, 3);
     if (press.symbol == kEscapeCode) return Enter(kEscapeCode, 0);
     if (const int control = ControlCode(press); control >= 0) Enter(static_cast<std::uint8_t>(control), 0);
     return;

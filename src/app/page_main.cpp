@@ -1,0 +1,62 @@
+// vgademo in a web page: the query chooses the run as the command line does,
+// and the run's report and screen stay on window.vgademo (web/page.js).
+#include <emscripten.h>
+
+#include <string>
+
+#include "app/command_line.h"
+#include "app/report.h"
+#include "app/run.h"
+#include "platform/web/page.h"
+#include "platform/web/page_platform.h"
+
+namespace {
+
+// The run, made once and kept as long as the page: window.vgademo.screen()
+// reads its screen after the end too, and its platform keeps the canvas in
+// place. Never freed.
+vgademo::Run* gRun = nullptr;
+
+std::string EndLine(const vgademo::RunOutcome& outcome, std::uint64_t polls) {
+  using vgademo::EndReason;
+  std::string line = "The run has ended";
+  switch (outcome.reason) {
+    case EndReason::Escape: line += ": Escape"; break;
+    case EndReason::MaxPolls: line += " after poll " + std::to_string(polls); break;
+    case EndReason::Fault: line += ": " + std::string(vgademo::FaultMessage(*outcome.fault)); break;
+    default: break;
+  }
+  return line + ". Reload the page to start again.";
+}
+
+}  // namespace
+
+extern "C" {
+
+// The screen's attributes, 640x480 bytes; null before a run.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vgademo_screen_pixels() {
+  return gRun ? gRun->services->screen().pixels.data() : nullptr;
+}
+
+// The palette: 16 entries of red, green and blue, 6 bits each.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vgademo_screen_palette() {
+  static_assert(sizeof(vgademo::Palette) == 3 * vgademo::kAttributeCount);
+  return gRun ? &gRun->services->screen().palette[0].red : nullptr;
+}
+
+}  // extern "C"
+
+int main() {
+  using namespace vgademo;
+  std::string error;
+  const auto line = ParseQuery(page::Query(), error);
+  if (!line) {
+    page::Refuse("vgademo: " + error);
+    return 2;
+  }
+  auto* platform = line->headless ? new PagePlatform(line->headlessOptions) : new PagePlatform(line->windowOptions.speed);
+  gRun = new Run(*platform, *line, nullptr);
+  const RunOutcome outcome = gRun->Go();
+  page::Finish(FormatReport(*gRun->program, outcome), EndLine(outcome, gRun->services->pollsMade()));
+  return outcome.status;
+}

@@ -1,0 +1,74 @@
+#include "platform/web/page.h"
+
+#include <emscripten.h>
+
+namespace vgademo::page {
+namespace {
+
+// Strings cross as UTF-8 at an address and a length.
+EM_JS(int, QueryLength, (), { return lengthBytesUTF8(location.search.slice(1)); });
+EM_JS(void, CopyQuery, (char* buffer, int size), { stringToUTF8(location.search.slice(1), buffer, size); });
+
+EM_JS(int, ViewportSize, (int* width, int* height, double* ratio), {
+  const r = window.devicePixelRatio || 1;
+  HEAP32[width >> 2] = Math.round(window.innerWidth * r);
+  HEAP32[height >> 2] = Math.round(window.innerHeight * r);
+  HEAPF64[ratio >> 3] = r;
+  return 0;
+});
+
+EM_JS(void, PlaceCanvasAt, (int x, int y, int width, int height, double ratio), {
+  const style = document.getElementById('screen').style;
+  style.left = (x / ratio) + 'px';
+  style.top = (y / ratio) + 'px';
+  style.width = (width / ratio) + 'px';
+  style.height = (height / ratio) + 'px';
+});
+
+EM_JS(void, Put, (const std::uint32_t* rgba), { vgademoPage.put(HEAPU8, rgba); });
+
+EM_ASYNC_JS(void, PutAtNextFrame, (const std::uint32_t* rgba), {
+  await new Promise(resolve => requestAnimationFrame(resolve));
+  vgademoPage.put(HEAPU8, rgba);
+});
+
+EM_ASYNC_JS(void, AwaitWakeCall, (), { await new Promise(resolve => { Module.vgademoWake = resolve; }); });
+EM_JS(void, WakeCall, (), {
+  const wake = Module.vgademoWake;
+  Module.vgademoWake = null;
+  if (wake) wake();
+});
+
+EM_JS(void, FinishCall, (const char* report, int reportSize, const char* line, int lineSize), {
+  vgademoPage.finish(UTF8ToString(report, reportSize), UTF8ToString(line, lineSize));
+});
+EM_JS(void, RefuseCall, (const char* message, int size), { vgademoPage.refuse(UTF8ToString(message, size)); });
+
+}  // namespace
+
+std::string Query() {
+  std::string query(static_cast<std::size_t>(QueryLength()) + 1, '\0');
+  CopyQuery(query.data(), static_cast<int>(query.size()));
+  query.pop_back();
+  return query;
+}
+
+Viewport ReadViewport() {
+  Viewport viewport{};
+  ViewportSize(&viewport.width, &viewport.height, &viewport.ratio);
+  return viewport;
+}
+
+void PlaceCanvas(int x, int y, int width, int height, double ratio) { PlaceCanvasAt(x, y, width, height, ratio); }
+void PutPicture(const std::uint32_t* rgba) { Put(rgba); }
+void PutPictureAtNextFrame(const std::uint32_t* rgba) { PutAtNextFrame(rgba); }
+void Sleep(int millis) { emscripten_sleep(static_cast<unsigned>(millis)); }
+void AwaitWake() { AwaitWakeCall(); }
+void Wake() { WakeCall(); }
+
+void Finish(std::string_view report, std::string_view line) {
+  FinishCall(report.data(), static_cast<int>(report.size()), line.data(), static_cast<int>(line.size()));
+}
+void Refuse(std::string_view message) { RefuseCall(message.data(), static_cast<int>(message.size())); }
+
+}  // namespace vgademo::page

@@ -1,0 +1,43 @@
+#pragma once
+// The page around the program (web/page.js): what the platform and the
+// page's entry ask of the browser, each a small JavaScript function.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vgademo::page {
+
+// The page's query, without its '?'.
+std::string Query();
+
+// The viewport in device pixels, and device pixels per CSS pixel.
+struct Viewport {
+  int width, height;
+  double ratio;
+};
+Viewport ReadViewport();
+
+// Puts the canvas at a place of the viewport, in device pixels.
+void PlaceCanvas(int x, int y, int width, int height, double ratio);
+
+// Puts a 640x480 picture of RGBA bytes on the canvas.
+void PutPicture(const std::uint32_t* rgba);
+// Waits for the browser's next animation frame, then puts the picture on
+// the canvas: shown in that frame. Gives the browser its turn; a tab in the
+// background has no frames, so this waits until it is shown again.
+void PutPictureAtNextFrame(const std::uint32_t* rgba);
+
+// Gives the browser its turn for about `millis` milliseconds.
+void Sleep(int millis);
+// Gives the browser its turn until Wake is called.
+void AwaitWake();
+void Wake();
+
+// The end of the run: its report, as --report prints it, on window.vgademo,
+// and a line saying how it ended and how to start again.
+void Finish(std::string_view report, std::string_view line);
+// A refused query: the message on the page and in the console, and on
+// window.vgademo.error. No run starts.
+void Refuse(std::string_view message);
+
+}  // namespace vgademo::page

@@ -1,0 +1,277 @@
+// The page in Debian's Chromium: it loads cleanly and shows effect 1 sharp at
+// the window's scale rule, follows resizes, takes the browser's keys as the
+// window does, refuses bad queries, and draws nothing in the background.
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { canvasPlace, kWidth, open, pageScreen, readPng, repo, scaleRule, startPage, waitForReport, widen } from './support.mjs';
+
+const shots = process.env.VGADEMO_SCREENSHOT_DIR ?? join(repo, 'build/web/screenshots');
+mkdirSync(shots, { recursive: true });
+
+// The 16 colours of the default palette, as "r,g,b".
+const kDefaultColours = new Set(
+  [[0, 0, 0], [0, 0, 42], [0, 42, 0], [0, 42, 42], [42, 0, 0], [42, 0, 42], [42, 21, 0], [42, 42, 42], [21, 21, 21],
+   [21, 21, 63], [21, 63, 21], [21, 63, 63], [63, 21, 21], [63, 21, 63], [63, 63, 21], [63, 63, 63]]
+    .map((c) => c.map(widen).join(',')));
+
+let site;
+before(async () => {
+  site = await startPage();
+});
+after(() => site.close());
+
+const errorsOf = (console) => console.filter((entry) => entry.type === 'error' || entry.type === 'pageerror');
+const framesOf = (page) => page.evaluate(() => window.vgademo.frames);
+
+// Whether a device pixel lies under the full-screen button, which shows
+// over a corner until the mouse rests.
+async function buttonArea(page) {
+  const box = await page.evaluate(() => {
+    const b = document.getElementById('full-screen').getBoundingClientRect();
+    const r = window.devicePixelRatio;
+    return [b.left * r, b.top * r, b.right * r, b.bottom * r];
+  });
+  return (x, y) => x >= box[0] - 1 && x <= box[2] + 1 && y >= box[1] - 1 && y <= box[3] + 1;
+}
+
+// The page's screenshot in device pixels: a colour at each point.
+async function screenshot(page, name) {
+  const bytes = await page.screenshot();
+  writeFileSync(join(shots, name), bytes);
+  const png = readPng(bytes);
+  return {
+    ...png,
+    at(x, y) {
+      const i = (y * png.width + x) * png.channels;
+      return `${png.pixels[i]},${png.pixels[i + 1]},${png.pixels[i + 2]}`;
+    },
+  };
+}
+
+test('the page loads with no console error and shows effect 1 within two seconds, sharp, at the scale rule', async () => {
+  const { page, context, console } = await open(site, '', { viewport: { width: 1400, height: 1000 } });
+  try {
+    // Effect 1 draws on a cleared screen: its colours within two seconds.
+    const start = Date.now();
+    await page.waitForFunction(() => {
+      const screen = window.vgademo.frames > 0 && window.vgademo.screen();
+      return screen && new Set(screen.attributes).size >= 4;
+    }, null, { timeout: 2000, polling: 20 });
+    const place = await canvasPlace(page);
+    assert.deepEqual(place, scaleRule(1400, 1000));  // scale 2, centred
+    const shot = await screenshot(page, 'running.png');
+    assert.ok(Date.now() - start < 2500);
+    const button = await buttonArea(page);
+    const seen = new Set();
+    for (let y = 0; y < shot.height; ++y) {
+      for (let x = 0; x < shot.width; ++x) {
+        const colour = shot.at(x, y);
+        const inside = x >= place.x && x < place.x + place.width && y >= place.y && y < place.y + place.height;
+        if (!inside) {
+          if (!button(x, y)) assert.equal(colour, '0,0,0', `border at (${x}, ${y})`);
+          continue;
+        }
+        if (button(x, y)) continue;
+        assert.ok(kDefaultColours.has(colour), `(${x}, ${y}) is ${colour}, no colour of the palette`);
+        // Each picture pixel is a 2x2 block of one colour.
+        const [bx, by] = [place.x + ((x - place.x) & ~1), place.y + ((y - place.y) & ~1)];
+        assert.equal(colour, shot.at(bx, by), `(${x}, ${y}) differs from its block`);
+        seen.add(colour);
+      }
+    }
+    assert.ok(seen.size >= 4, `effect 1 shows its colours: ${[...seen].join(' ')}`);
+    assert.deepEqual(errorsOf(console), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('on a high-DPI screen each picture pixel is a block of device pixels in its palette colour', async () => {
+  const { page, context } = await open(site, '?headless&max-polls=20000', {
+    viewport: { width: 700, height: 500 },
+    deviceScaleFactor: 2,
+  });
+  try {
+    await waitForReport(page);
+    const place = await canvasPlace(page);
+    assert.deepEqual(place, scaleRule(1400, 1000));
+    const { attributes, palette } = await pageScreen(page);
+    await page.evaluate(() => { document.getElementById('message').hidden = true; });  // the end's line, over the picture
+    const shot = await screenshot(page, 'high-dpi.png');
+    const button = await buttonArea(page);
+    const scale = place.width / kWidth;
+    for (let y = 0; y < place.height; ++y) {
+      for (let x = 0; x < place.width; ++x) {
+        const attribute = attributes[Math.floor(y / scale) * kWidth + Math.floor(x / scale)];
+        const expected = palette[attribute].map(widen).join(',');
+        const colour = shot.at(place.x + x, place.y + y);
+        if (colour !== expected && !button(place.x + x, place.y + y)) assert.fail(`device pixel (${x}, ${y}) is ${colour}, its attribute ${attribute} is ${expected}`);
+      }
+    }
+  } finally {
+    await context.close();
+  }
+});
+
+test('a resize to any size keeps the scale rule and the run going', async () => {
+  const { page, context, console } = await open(site);
+  try {
+    await page.waitForFunction(() => window.vgademo.frames > 0);
+    for (const [width, height] of [[300, 200], [640, 480], [1919, 1079], [3000, 2250], [4000, 1000], [50, 40], [1, 1], [1000, 800]]) {
+      await page.setViewportSize({ width, height });
+      await page.waitForFunction(([w, h]) => window.innerWidth === w && window.innerHeight === h, [width, height]);
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(done)));
+      assert.deepEqual(await canvasPlace(page), scaleRule(width, height), `${width}x${height}`);
+    }
+    const frames = await framesOf(page);
+    await page.waitForFunction((before) => window.vgademo.frames > before + 5, frames);
+    assert.deepEqual(errorsOf(console), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('keys typed in the browser move the effects on as the window takes them, and Escape ends the run', async () => {
+  const { page, context, console } = await open(site);
+  try {
+    await page.waitForFunction(() => window.vgademo.frames > 0);
+    await page.evaluate(() => {
+      window.prevented = [];
+      window.addEventListener('keydown', (event) => window.prevented.push([event.key, event.defaultPrevented]));
+    });
+    // Modifiers alone enter nothing; Ctrl+B, F1, Tab, an arrow and Page Down
+    // each move on, and none of them scrolls or moves the focus.
+    for (const key of ['Shift', 'Control', 'Control+b', 'F1', 'Tab', 'ArrowDown', 'PageDown', 'Escape']) {
+      await page.keyboard.press(key);
+    }
+    await waitForReport(page, 5000);
+    const report = await page.evaluate(() => window.vgademo.report);
+    assert.equal(report.end, 'escape');
+    assert.equal(report.effect, 6);
+    assert.deepEqual(report.last_key, [27]);
+    const state = await page.evaluate(() => ({
+      prevented: window.prevented,
+      focus: document.activeElement === document.body,
+      scroll: [window.scrollX, window.scrollY],
+      line: document.getElementById('message').hidden ? null : document.getElementById('message').textContent,
+    }));
+    assert.deepEqual(state.prevented, [['Shift', false], ['Control', false], ['Control', false], ['b', true], ['F1', true],
+      ['Tab', true], ['ArrowDown', true], ['PageDown', true], ['Escape', true]]);
+    assert.ok(state.focus);
+    assert.deepEqual(state.scroll, [0, 0]);
+    assert.match(state.line, /^The run has ended: Escape\. Reload the page to start again\.$/);
+    // The run is over: keys are the browser's again, and the last picture stays.
+    await page.keyboard.press('Tab');
+    assert.deepEqual(await page.evaluate(() => window.prevented.at(-1)), ['Tab', false]);
+    assert.ok(await page.evaluate(() => {
+      const { attributes, palette } = window.vgademo.screen();
+      const shown = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+      const widen = (v) => Math.floor((v * 255 + 31) / 63);
+      return attributes.every((a, i) => palette[a].every((v, c) => widen(v) === shown[4 * i + c]));
+    }), 'the canvas shows the last screen');
+    await screenshot(page, 'ended.png');
+    assert.deepEqual(errorsOf(console), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a thousand keys at once keep the type-ahead to 15 and the page working', async () => {
+  const { page, context, console } = await open(site, '?speed=max');
+  try {
+    await page.waitForFunction(() => window.vgademo.frames > 0);
+    await page.evaluate(() => {
+      for (let i = 0; i < 1000; ++i) window.dispatchEvent(new KeyboardEvent('keydown', { key: 'a', code: 'KeyA' }));
+    });
+    // Unpaced, the effects take the 15 keys in a moment; the page goes on.
+    const frames = await framesOf(page);
+    await page.waitForFunction((before) => window.vgademo.frames > before + 30, frames);
+    await page.keyboard.press('Escape');
+    await waitForReport(page, 5000);
+    // Fifteen keys from effect 1 reach effect 16, which is effect 4.
+    assert.equal(await page.evaluate(() => window.vgademo.report.effect), 4);
+    assert.deepEqual(errorsOf(console), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a tab in the background draws nothing and costs next to nothing; back in front, it goes on', async () => {
+  const { page, context, console } = await open(site, '?speed=max');
+  try {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+    await page.waitForFunction(() => window.vgademo.frames > 10);
+    const other = await context.newPage();
+    await other.goto('about:blank');
+    await other.bringToFront();
+    await page.waitForTimeout(300);  // a frame under way ends
+    const [frames, busyBefore, start] = [await framesOf(page), await busy(), Date.now()];
+    await page.waitForTimeout(1500);
+    const share = (await busy() - busyBefore) / ((Date.now() - start) / 1000);
+    assert.ok(await framesOf(page) <= frames + 1, 'no frame but one under way');
+    assert.ok(share < 0.02, `busy ${(share * 100).toFixed(1)} % of the time in the background`);
+    // Focus lost and back: the run goes on and takes keys.
+    await page.bringToFront();
+    await page.waitForFunction((before) => window.vgademo.frames > before + 5, frames);
+    await page.keyboard.press('a');
+    await page.keyboard.press('Escape');
+    await waitForReport(page, 5000);
+    assert.equal(await page.evaluate(() => window.vgademo.report.effect), 2);
+    assert.deepEqual(errorsOf(console), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a bad query is refused on the page and in the console, and no run starts', async () => {
+  const cases = [
+    ['?speed=fast', 'vgademo: option --speed needs a number from 0.1 to 1000 or the word max'],
+    ['?headless', 'vgademo: a headless run needs an end'],
+    ['?headless&max-polls=5&screenshot=shot.png', "vgademo: parameter 'screenshot' is not for the page"],
+    ['?headless&keys=5:a,9:nokey&max-polls=9', "vgademo: option --keys: key item '9:nokey': unknown key name"],
+    ['?start=13', 'vgademo: option --start needs an effect number from 1 to 12'],
+    ['?speed=%zz', 'vgademo: malformed %-escape'],
+    ['?colour=red', "vgademo: unknown parameter 'colour'"],
+  ];
+  for (const [query, message] of cases) {
+    const { page, context, console } = await open(site, query);
+    try {
+      await page.waitForFunction(() => window.vgademo.error !== undefined);
+      const state = await page.evaluate(() => ({
+        error: window.vgademo.error,
+        line: document.getElementById('message').textContent,
+        shown: !document.getElementById('message').hidden,
+        frames: window.vgademo.frames,
+        report: window.vgademo.report,
+        screen: window.vgademo.screen(),
+      }));
+      assert.ok(state.error.startsWith(message), `${query}: ${state.error}`);
+      assert.equal(state.line, state.error);
+      assert.ok(state.shown);
+      assert.deepEqual([state.frames, state.report, state.screen], [0, undefined, null], query);
+      assert.deepEqual(errorsOf(console).map((entry) => entry.text), [state.error]);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+test('a browser without WebAssembly gets a plain message', async () => {
+  const context = await site.browser.newContext();
+  try {
+    const page = await context.newPage();
+    await page.addInitScript(() => delete globalThis.WebAssembly);
+    await page.goto(site.url);
+    const message = page.locator('#message');
+    await message.waitFor();
+    assert.equal(await message.textContent(), 'vgademo runs in WebAssembly, which this browser does not have.');
+    assert.equal(await page.evaluate(() => window.vgademo.error), await message.textContent());
+  } finally {
+    await context.close();
+  }
+});

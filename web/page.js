@@ -1,0 +1,92 @@
+// The page around the program: loads it, shows its pictures on the canvas,
+// and leaves the run's outcome on window.vgademo for tests and shared links.
+'use strict';
+(() => {
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const message = document.getElementById('message');
+  const [width, height] = [canvas.width, canvas.height];
+
+  const show = (text, isError) => {
+    message.textContent = text;
+    message.classList.toggle('error', isError);
+    message.hidden = false;
+  };
+  const fail = (text) => {
+    window.vgademo.error = text;
+    console.error(text);
+    canvas.hidden = true;
+    show(text, true);
+  };
+
+  window.vgademo = {
+    report: undefined,  // what --report prints, once the run has ended
+    error: undefined,   // why no run started or the run stopped
+    frames: 0,          // pictures shown
+    // The screen now: 640x480 attributes, one byte a pixel, and the 16
+    // palette entries as [red, green, blue], 6 bits each; null before a run.
+    screen() {
+      const pixels = Module._vgademo_screen_pixels ? Module._vgademo_screen_pixels() : 0;
+      if (!pixels) return null;
+      const heap = Module.HEAPU8;
+      const palette = Module._vgademo_screen_palette();
+      const entries = [];
+      for (let a = 0; a < 16; ++a) entries.push(Array.from(heap.subarray(palette + 3 * a, palette + 3 * a + 3)));
+      return { attributes: heap.slice(pixels, pixels + width * height), palette: entries };
+    },
+  };
+
+  let image = null;
+  window.vgademoPage = {
+    put(heap, address) {
+      if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== address) {
+        image = new ImageData(new Uint8ClampedArray(heap.buffer, address, width * height * 4), width, height);
+      }
+      context.putImageData(image, 0, 0);
+      if (window.vgademo.frames++ === 0) performance.mark('vgademo-first-picture');
+    },
+    finish(report, line) {
+      window.vgademo.report = JSON.parse(report);
+      show(line, false);
+    },
+    refuse: fail,
+  };
+
+  // Full screen by the button or a double-click; the program fits the
+  // canvas to the new size.
+  const button = document.getElementById('full-screen');
+  const toggleFullScreen = () => {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else {
+      document.documentElement.requestFullscreen().catch(() => {});
+    }
+  };
+  button.addEventListener('click', () => {
+    button.blur();  // keys are the program's, never the button's
+    toggleFullScreen();
+  });
+  document.addEventListener('dblclick', toggleFullScreen);
+  let idle = 0;
+  const wake = () => {
+    document.body.classList.remove('idle');
+    clearTimeout(idle);
+    idle = setTimeout(() => document.body.classList.add('idle'), 2500);
+  };
+  document.addEventListener('mousemove', wake);
+  wake();
+
+  if (typeof WebAssembly !== 'object') {
+    fail('vgademo runs in WebAssembly, which this browser does not have.');
+    return;
+  }
+  window.Module = {
+    print: (text) => console.log(text),
+    printErr: (text) => console.error(text),
+    onAbort: (what) => fail('vgademo stopped: ' + what),
+  };
+  const script = document.createElement('script');
+  script.src = 'vgademo.js';
+  script.onerror = () => fail('vgademo could not be loaded.');
+  document.body.appendChild(script);
+})();

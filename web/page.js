@@ -38,11 +38,12 @@
 
   let image = null;
   window.vgademoPage = {
-    put(heap, address) {
+    // Rows [first, end) of the picture at `address`, RGBA bytes.
+    put(heap, address, first, end) {
       if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== address) {
         image = new ImageData(new Uint8ClampedArray(heap.buffer, address, width * height * 4), width, height);
       }
-      context.putImageData(image, 0, 0);
+      context.putImageData(image, 0, 0, 0, first, width, end - first);
       if (window.vgademo.frames++ === 0) performance.mark('vgademo-first-picture');
     },
     finish(report, line) {

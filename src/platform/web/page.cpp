@@ -25,11 +25,11 @@ EM_JS(void, PlaceCanvasAt, (int x, int y, int width, int height, double ratio), 
   style.height = (height / ratio) + 'px';
 });
 
-EM_JS(void, Put, (const std::uint32_t* rgba), { vgademoPage.put(HEAPU8, rgba); });
+EM_JS(void, Put, (const std::uint32_t* rgba, int first, int end), { vgademoPage.put(HEAPU8, rgba, first, end); });
 
-EM_ASYNC_JS(void, PutAtNextFrame, (const std::uint32_t* rgba), {
+EM_ASYNC_JS(void, PutAtNextFrame, (const std::uint32_t* rgba, int first, int end), {
   await new Promise(resolve => requestAnimationFrame(resolve));
-  vgademoPage.put(HEAPU8, rgba);
+  vgademoPage.put(HEAPU8, rgba, first, end);
 });
 
 EM_ASYNC_JS(void, AwaitWakeCall, (), { await new Promise(resolve => { Module.vgademoWake = resolve; }); });
@@ -60,8 +60,8 @@ Viewport ReadViewport() {
 }
 
 void PlaceCanvas(int x, int y, int width, int height, double ratio) { PlaceCanvasAt(x, y, width, height, ratio); }
-void PutPicture(const std::uint32_t* rgba) { Put(rgba); }
-void PutPictureAtNextFrame(const std::uint32_t* rgba) { PutAtNextFrame(rgba); }
+void PutPicture(const std::uint32_t* rgba, int first, int end) { Put(rgba, first, end); }
+void PutPictureAtNextFrame(const std::uint32_t* rgba, int first, int end) { PutAtNextFrame(rgba, first, end); }
 void Sleep(int millis) { emscripten_sleep(static_cast<unsigned>(millis)); }
 void AwaitWake() { AwaitWakeCall(); }
 void Wake() { WakeCall(); }

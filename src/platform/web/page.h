@@ -20,12 +20,12 @@ Viewport ReadViewport();
 // Puts the canvas at a place of the viewport, in device pixels.
 void PlaceCanvas(int x, int y, int width, int height, double ratio);
 
-// Puts a 640x480 picture of RGBA bytes on the canvas.
-void PutPicture(const std::uint32_t* rgba);
-// Waits for the browser's next animation frame, then puts the picture on
-// the canvas: shown in that frame. Gives the browser its turn; a tab in the
+// Puts rows [first, end) of a 640x480 picture of RGBA bytes on the canvas.
+void PutPicture(const std::uint32_t* rgba, int first, int end);
+// Waits for the browser's next animation frame, then puts the rows on the
+// canvas: shown in that frame. Gives the browser its turn; a tab in the
 // background has no frames, so this waits until it is shown again.
-void PutPictureAtNextFrame(const std::uint32_t* rgba);
+void PutPictureAtNextFrame(const std::uint32_t* rgba, int first, int end);
 
 // Gives the browser its turn for about `millis` milliseconds.
 void Sleep(int millis);

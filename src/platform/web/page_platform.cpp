@@ -2,7 +2,9 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/sdl/picture.h"
@@ -78,22 +80,40 @@ void PagePlatform::SleepUntil(Nanos deadline) {
 
 void PagePlatform::Present() {
   if (!screenChanged_ || screen_ == nullptr || EscapeWaiting()) return;
-  Convert(*screen_);
+  const Rows rows = Convert(*screen_);
   screenChanged_ = false;
-  page::PutPictureAtNextFrame(picture_.data());
+  if (rows.first < rows.end) page::PutPictureAtNextFrame(picture_.data(), rows.first, rows.end);
 }
 
-void PagePlatform::Convert(const Screen& screen) {
+PagePlatform::Rows PagePlatform::Convert(const Screen& screen) {
+  // Between two frames the drawing at classic speed touches a few rows:
+  // only those are converted and put on the canvas.
+  const bool allRows = screen.palette != shown_.palette;
+  shown_.palette = screen.palette;
   const auto colours = CanvasColours(screen.palette);
-  for (std::size_t i = 0; i < picture_.size(); ++i) picture_[i] = colours[screen.pixels[i] & 0x0F];
+  Rows rows{kScreenHeight, 0};
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const std::size_t start = static_cast<std::size_t>(y) * kScreenWidth;
+    const std::uint8_t* row = screen.pixels.data() + start;
+    if (!allRows && std::memcmp(row, shown_.pixels.data() + start, kScreenWidth) == 0) continue;
+    std::memcpy(shown_.pixels.data() + start, row, kScreenWidth);
+    for (int x = 0; x < kScreenWidth; ++x) picture_[start + static_cast<std::size_t>(x)] = colours[row[x] & 0x0F];
+    rows = {std::min(rows.first, y), y + 1};
+  }
+  return rows;
 }
 
 void PagePlatform::ShowFault(const Screen& screen, std::string_view message) {
   std::fprintf(stderr, "%.*s\n%.*s\n", static_cast<int>(message.size()), message.data(),
                static_cast<int>(kReturnPrompt.size()), kReturnPrompt.data());
   Convert(screen);
-  DrawTextRows(GridLines({message, kReturnPrompt}), picture_.data(), kScreenWidth);  // white and black: the same bytes in either order
-  page::PutPicture(picture_.data());
+  // White and black are the same bytes in either order; the text's rows are
+  // no longer the screen's.
+  const std::vector<std::string> rows = GridLines({message, kReturnPrompt});
+  DrawTextRows(rows, picture_.data(), kScreenWidth);
+  const int textEnd = std::min(static_cast<int>(rows.size()), kTextRows) * kCellHeight;
+  std::fill_n(shown_.pixels.begin(), static_cast<std::size_t>(textEnd) * kScreenWidth, std::uint8_t{0xFF});
+  page::PutPicture(picture_.data(), 0, kScreenHeight);
   screenChanged_ = false;
   if (!listening_) return;  // nobody is there to press a key
   // Keys typed before the fault do not answer the prompt.
@@ -105,8 +125,8 @@ void PagePlatform::RestoreStartMode() {
   if (listening_) emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
   listening_ = false;
   if (screenChanged_ && screen_ != nullptr) {
-    Convert(*screen_);
-    page::PutPicture(picture_.data());
+    const Rows rows = Convert(*screen_);
+    if (rows.first < rows.end) page::PutPicture(picture_.data(), rows.first, rows.end);
     screenChanged_ = false;
   }
 }

@@ -3,6 +3,7 @@
 // window does, refuses bad queries, and draws nothing in the background.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
+import http from 'node:http';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -273,5 +274,21 @@ test('a browser without WebAssembly gets a plain message', async () => {
     assert.equal(await page.evaluate(() => window.vgademo.error), await message.textContent());
   } finally {
     await context.close();
+  }
+});
+
+test('the test server serves the page and nothing outside it', async () => {
+  const get = (path) =>
+    new Promise((done, fail) => {
+      const { port } = new URL(site.url);
+      http.get({ host: '127.0.0.1', port, path }, (response) => {
+        response.resume();
+        done([response.statusCode, response.headers['content-type']]);
+      }).on('error', fail);
+    });
+  assert.deepEqual(await get('/'), [200, 'text/html; charset=utf-8']);
+  assert.deepEqual(await get('/vgademo.wasm'), [200, 'application/wasm']);
+  for (const path of ['/../package.json', '/%2e%2e/%2e%2e/package.json', '/..%2f..%2fpackage.json', '/%zz', '/missing']) {
+    assert.equal((await get(path))[0], 404, path);
   }
 });

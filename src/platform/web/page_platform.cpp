@@ -20,6 +20,9 @@ namespace {
 // before the next refresh).
 constexpr Nanos kFramePeriod = 1'000'000'000 / 60;
 
+// No attribute: marks the rows of the picture that show no row of the screen.
+constexpr std::uint8_t kNotShown = 0xFF;
+
 // The canvas takes R, G, B, A in memory: a little-endian 0xAABBGGRR.
 std::array<std::uint32_t, kAttributeCount> CanvasColours(const Palette& palette) {
   std::array<std::uint32_t, kAttributeCount> colours = ArgbColours(palette);
@@ -40,6 +43,8 @@ PagePlatform::PagePlatform(std::optional<double> speed, std::optional<HeadlessOp
     : pacer_(speed, kFramePeriod, true, Now()),
       picture_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0xFF000000u) {
   if (script) script_.emplace(std::move(*script));
+  // Nothing shown yet: the first frame puts every row.
+  shown_.pixels.fill(kNotShown);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, OnResize);
   Place();
 }
@@ -112,7 +117,7 @@ void PagePlatform::ShowFault(const Screen& screen, std::string_view message) {
   const std::vector<std::string> rows = GridLines({message, kReturnPrompt});
   DrawTextRows(rows, picture_.data(), kScreenWidth);
   const int textEnd = std::min(static_cast<int>(rows.size()), kTextRows) * kCellHeight;
-  std::fill_n(shown_.pixels.begin(), static_cast<std::size_t>(textEnd) * kScreenWidth, std::uint8_t{0xFF});
+  std::fill_n(shown_.pixels.begin(), static_cast<std::size_t>(textEnd) * kScreenWidth, kNotShown);
   page::PutPicture(picture_.data(), 0, kScreenHeight);
   screenChanged_ = false;
   if (!listening_) return;  // nobody is there to press a key

@@ -61,6 +61,9 @@ test('the page loads with no console error and shows effect 1 within two seconds
       const screen = window.vgademo.frames > 0 && window.vgademo.screen();
       return screen && new Set(screen.attributes).size >= 4;
     }, null, { timeout: 2000, polling: 20 });
+    // The canvas shows the screen at the next frame.
+    const frames = await framesOf(page);
+    await page.waitForFunction((before) => window.vgademo.frames > before + 1, frames);
     const place = await canvasPlace(page);
     assert.deepEqual(place, scaleRule(1400, 1000));  // scale 2, centred
     const shot = await screenshot(page, 'running.png');
@@ -210,11 +213,14 @@ test('a tab in the background draws nothing and costs next to nothing; back in f
     const other = await context.newPage();
     await other.goto('about:blank');
     await other.bringToFront();
-    await page.waitForTimeout(300);  // a frame under way ends
+    await page.waitForTimeout(600);  // the browser stops the page's frames
     const [frames, busyBefore, start] = [await framesOf(page), await busy(), Date.now()];
     await page.waitForTimeout(1500);
     const share = (await busy() - busyBefore) / ((Date.now() - start) / 1000);
-    assert.ok(await framesOf(page) <= frames + 1, 'no frame but one under way');
+    // Some 90 frames in front; behind, none but the odd one the headless
+    // browser still gives when asked about the page.
+    const behind = (await framesOf(page)) - frames;
+    assert.ok(behind <= 3, `${behind} frames in the background`);
     assert.ok(share < 0.02, `busy ${(share * 100).toFixed(1)} % of the time in the background`);
     // Focus lost and back: the run goes on and takes keys.
     await page.bringToFront();
@@ -223,6 +229,27 @@ test('a tab in the background draws nothing and costs next to nothing; back in f
     await page.keyboard.press('Escape');
     await waitForReport(page, 5000);
     assert.equal(await page.evaluate(() => window.vgademo.report.effect), 2);
+    assert.deepEqual(errorsOf(console), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('the button and a double-click switch to full screen and back, the run going on', async () => {
+  const { page, context, console } = await open(site);
+  try {
+    await page.waitForFunction(() => window.vgademo.frames > 0);
+    const fullScreen = () => page.evaluate(() => document.fullscreenElement === document.documentElement);
+    await page.click('#full-screen');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    assert.ok(await page.evaluate(() => document.activeElement === document.body), 'keys stay the program\'s');
+    await page.mouse.dblclick(500, 400);
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    await page.mouse.dblclick(500, 400);
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    assert.ok(await fullScreen());
+    const frames = await framesOf(page);
+    await page.waitForFunction((before) => window.vgademo.frames > before + 5, frames);
     assert.deepEqual(errorsOf(console), []);
   } finally {
     await context.close();

@@ -29,7 +29,7 @@ EM_JS(void, Put, (const std::uint32_t* rgba, int first, int end), { vgademoPage.
 
 EM_ASYNC_JS(void, PutAtNextFrame, (const std::uint32_t* rgba, int first, int end), {
   await new Promise(resolve => requestAnimationFrame(resolve));
-  vgademoPage.put(HEAPU8, rgba, first, end);
+  if (first < end) vgademoPage.put(HEAPU8, rgba, first, end);
 });
 
 EM_ASYNC_JS(void, AwaitWakeCall, (), { await new Promise(resolve => { Module.vgademoWake = resolve; }); });

@@ -23,7 +23,7 @@ void PlaceCanvas(int x, int y, int width, int height, double ratio);
 // Puts rows [first, end) of a 640x480 picture of RGBA bytes on the canvas.
 void PutPicture(const std::uint32_t* rgba, int first, int end);
 // Waits for the browser's next animation frame, then puts the rows on the
-// canvas: shown in that frame. Gives the browser its turn; a tab in the
+// canvas, if any: shown in that frame. Gives the browser its turn; a tab in the
 // background has no frames, so this waits until it is shown again.
 void PutPictureAtNextFrame(const std::uint32_t* rgba, int first, int end);
 

@@ -84,10 +84,13 @@ void PagePlatform::SleepUntil(Nanos deadline) {
 }
 
 void PagePlatform::Present() {
-  if (!screenChanged_ || screen_ == nullptr || EscapeWaiting()) return;
-  const Rows rows = Convert(*screen_);
+  if (EscapeWaiting()) return;
+  Rows rows{0, 0};
+  if (screenChanged_ && screen_ != nullptr) rows = Convert(*screen_);
   screenChanged_ = false;
-  if (rows.first < rows.end) page::PutPictureAtNextFrame(picture_.data(), rows.first, rows.end);
+  // A frame with nothing new to show is waited for all the same: unpaced
+  // drawing gives the browser its turn nowhere else.
+  page::PutPictureAtNextFrame(picture_.data(), rows.first, rows.end);
 }
 
 PagePlatform::Rows PagePlatform::Convert(const Screen& screen) {

@@ -48,7 +48,7 @@ export function serve(root, port = 0) {
   });
 }
 
-if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {
   const [root, port = '8000'] = process.argv.slice(2);
   const server = await serve(root, Number(port));
   console.log(`vgademo's page on http://localhost:${server.address().port}/ (Ctrl+C stops it)`);

@@ -204,9 +204,15 @@ TEST(PageQuery, ParametersChooseTheRunAsTheirOptionsDo) {
   EXPECT_EQ(paced->windowOptions.speed, std::nullopt);
   EXPECT_EQ(paced->cycleSeconds, 10.0);
 
+  // The scale holds for the deterministic run too.
+  const auto whole = ParseQuery("headless&max-polls=9&scale=integer", error);
+  ASSERT_TRUE(whole) << error;
+  EXPECT_EQ(whole->windowOptions.scale, PictureScale::Integer);
+
   const auto classic = ParseQuery("", error);
   ASSERT_TRUE(classic) << error;
   EXPECT_EQ(classic->windowOptions.speed, 1.0);
+  EXPECT_EQ(classic->windowOptions.scale, PictureScale::Fill);
 }
 
 TEST(PageQuery, BadParametersAreRefusedWithTheirReason) {
@@ -229,6 +235,8 @@ TEST(PageQuery, BadParametersAreRefusedWithTheirReason) {
       {"max-polls=5", "need --headless"},
       {"headless&max-polls=5&speed=2", "for the window, not --headless"},
       {"speed=1&speed=2", "given more than once"},
+      {"scale=half", "option --scale needs"},
+      {"headless&max-polls=5&scale=whole", "option --scale needs"},
       {"volume=11", "unknown parameter 'volume'"},
       {"=5", "unknown parameter ''"},
       {"-headless", "unknown parameter '-headless'"},

@@ -186,7 +186,7 @@ TEST(WindowKeys, EventsBecomePcKeys) {
   for (const KeyCase& c : cases) {
     TypeAhead keys;
     KeyTranslator translator(keys);
-    translator.KeyDown(SdlKeyPress(SDL_Keysym{c.scancode, c.sym, c.mod, 0}));
+    SdlKeyDown(translator, SDL_Keysym{c.scancode, c.sym, c.mod, 0});
     if (c.text) translator.Text(c.text);
     std::vector<KeyEntry> entered;
     while (const auto key = keys.Pop()) entered.push_back(*key);
@@ -218,11 +218,11 @@ TEST(WindowKeys, TextCountsOnlyAfterThePrintableKeyItFollows) {
   TypeAhead keys;
   KeyTranslator translator(keys);
   // A dead key types nothing; the next key types the composed character.
-  translator.KeyDown(SdlKeyPress(SDL_Keysym{SDL_SCANCODE_LEFTBRACKET, SDLK_CARET, KMOD_NONE, 0}));
-  translator.KeyDown(SdlKeyPress(SDL_Keysym{SDL_SCANCODE_E, SDLK_e, KMOD_NONE, 0}));
+  SdlKeyDown(translator, SDL_Keysym{SDL_SCANCODE_LEFTBRACKET, SDLK_CARET, KMOD_NONE, 0});
+  SdlKeyDown(translator, SDL_Keysym{SDL_SCANCODE_E, SDLK_e, KMOD_NONE, 0});
   translator.Text("\xC3\xAA");  // e with circumflex: 136 in the PC's set
   // F1's key event enters it; text after it is not a second key.
-  translator.KeyDown(SdlKeyPress(SDL_Keysym{SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, 0}));
+  SdlKeyDown(translator, SDL_Keysym{SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, 0});
   translator.Text("x");
   EXPECT_EQ(keys.Pop(), testing::Char(136));
   EXPECT_EQ(keys.Pop(), testing::Extended(59));
@@ -233,7 +233,7 @@ TEST(WindowKeys, AFullBufferDropsLaterKeysAndKeepsTheOrder) {
   TypeAhead keys;
   KeyTranslator translator(keys);
   for (char c = 'a'; c < 'a' + 20; ++c) {
-    translator.KeyDown(SdlKeyPress(SDL_Keysym{SDL_SCANCODE_A, SDLK_a, KMOD_NONE, 0}));
+    SdlKeyDown(translator, SDL_Keysym{SDL_SCANCODE_A, SDLK_a, KMOD_NONE, 0});
     translator.Text(std::string(1, c));
   }
   ASSERT_EQ(keys.size(), TypeAhead::kCapacity);

@@ -36,6 +36,17 @@
     },
   };
 
+  // The program's picture, 640x480, goes to `stage`; the canvas shows it
+  // enlarged by nearest neighbour to a whole multiple, which the browser
+  // scales linearly to the canvas's place where that is no whole multiple.
+  const stage = document.createElement('canvas');
+  [stage.width, stage.height] = [width, height];
+  const staged = stage.getContext('2d', { alpha: false });
+  let [across, down] = [1, 1];
+  const enlarge = (first, end) => {
+    context.imageSmoothingEnabled = false;
+    context.drawImage(stage, 0, first, width, end - first, 0, first * down, width * across, (end - first) * down);
+  };
   let image = null;
   window.vgademoPage = {
     // Rows [first, end) of the picture at `address`, RGBA bytes.
@@ -43,8 +54,20 @@
       if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== address) {
         image = new ImageData(new Uint8ClampedArray(heap.buffer, address, width * height * 4), width, height);
       }
-      context.putImageData(image, 0, 0, 0, first, width, end - first);
+      staged.putImageData(image, 0, 0, 0, first, width, end - first);
+      enlarge(first, end);
       if (window.vgademo.frames++ === 0) performance.mark('vgademo-first-picture');
+    },
+    // The canvas's place in CSS pixels, and the whole multiple it holds.
+    place(x, y, w, h, newAcross, newDown) {
+      Object.assign(canvas.style, { left: `${x}px`, top: `${y}px`, width: `${w}px`, height: `${h}px` });
+      const ratio = window.devicePixelRatio || 1;
+      const whole = Math.round(w * ratio) === width * newAcross && Math.round(h * ratio) === height * newDown;
+      canvas.style.imageRendering = whole ? 'pixelated' : 'auto';
+      if (newAcross === across && newDown === down && canvas.width === width * across) return;
+      [across, down] = [newAcross, newDown];
+      [canvas.width, canvas.height] = [width * across, height * down];  // which clears it
+      enlarge(0, height);
     },
     finish(report, line) {
       window.vgademo.report = JSON.parse(report);

@@ -245,8 +245,8 @@ bool DecodeQueryText(std::string_view text, std::string& decoded) {
 }
 
 // The options a page's query may give: those that choose the run.
-constexpr std::string_view kPageOptions[] = {"--speed", "--headless", "--keys", "--time", "--polls-per-hundredth",
-                                             "--max-polls", "--cycle", "--start"};
+constexpr std::string_view kPageOptions[] = {"--speed", "--scale", "--headless", "--keys", "--time",
+                                             "--polls-per-hundredth", "--max-polls", "--cycle", "--start"};
 
 const Option* FindOption(std::string_view name) {
   for (const Option& option : kOptions) {
@@ -426,7 +426,19 @@ std::optional<CommandLine> ParseQuery(std::string_view query, std::string& error
     const bool attach = equals != std::string_view::npos || !option->placeholder.empty();
     args.push_back(attach ? "--" + name + "=" + value : "--" + name);
   }
-  return ParseCommandLine(args, error);
+  // The page shows the deterministic run too: its scale is taken alone, by
+  // the same option, and holds for either run.
+  const auto scale = std::find_if(args.begin(), args.end(), [](const std::string& arg) { return arg.rfind("--scale", 0) == 0; });
+  std::optional<PictureScale> pictureScale;
+  if (scale != args.end()) {
+    const auto alone = ParseCommandLine({*scale}, error);
+    if (!alone) return std::nullopt;
+    pictureScale = alone->windowOptions.scale;
+    args.erase(scale);
+  }
+  auto line = ParseCommandLine(args, error);
+  if (line && pictureScale) line->windowOptions.scale = *pictureScale;
+  return line;
 }
 
 }  // namespace vgademo

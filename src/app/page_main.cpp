@@ -54,7 +54,9 @@ int main() {
     page::Refuse("vgademo: " + error);
     return 2;
   }
-  auto* platform = line->headless ? new PagePlatform(line->headlessOptions) : new PagePlatform(line->windowOptions.speed);
+  const PictureScale scale = line->windowOptions.scale;
+  auto* platform = line->headless ? new PagePlatform(line->headlessOptions, scale)
+                                  : new PagePlatform(line->windowOptions.speed, scale);
   gRun = new Run(*platform, *line, nullptr);
   const RunOutcome outcome = gRun->Go();
   page::Finish(FormatReport(*gRun->program, outcome), EndLine(outcome, gRun->services->pollsMade()));

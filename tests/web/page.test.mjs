@@ -7,7 +7,7 @@ import http from 'node:http';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { canvasPlace, kWidth, open, pageScreen, readPng, repo, scaleRule, startPage, waitForReport, widen } from './support.mjs';
+import { canvasPlace, fillTaps, kHeight, kWidth, open, pageScreen, readPng, repo, scaleRule, startPage, waitForReport, widen } from './support.mjs';
 
 const shots = process.env.VGADEMO_SCREENSHOT_DIR ?? join(repo, 'build/web/screenshots');
 mkdirSync(shots, { recursive: true });
@@ -53,7 +53,7 @@ async function screenshot(page, name) {
 }
 
 test('the page loads with no console error and shows effect 1 within two seconds, sharp, at the scale rule', async () => {
-  const { page, context, console } = await open(site, '', { viewport: { width: 1400, height: 1000 } });
+  const { page, context, console } = await open(site, '', { viewport: { width: 1300, height: 960 } });
   try {
     // Effect 1 draws on a cleared screen: its colours within two seconds.
     const start = Date.now();
@@ -65,7 +65,7 @@ test('the page loads with no console error and shows effect 1 within two seconds
     const frames = await framesOf(page);
     await page.waitForFunction((before) => window.vgademo.frames > before + 1, frames);
     const place = await canvasPlace(page);
-    assert.deepEqual(place, scaleRule(1400, 1000));  // scale 2, centred
+    assert.deepEqual(place, scaleRule(1300, 960));  // filled at 2, centred
     const shot = await screenshot(page, 'running.png');
     assert.ok(Date.now() - start < 2500);
     const button = await buttonArea(page);
@@ -94,14 +94,14 @@ test('the page loads with no console error and shows effect 1 within two seconds
 });
 
 test('on a high-DPI screen each picture pixel is a block of device pixels in its palette colour', async () => {
-  const { page, context } = await open(site, '?headless&max-polls=20000', {
+  const { page, context } = await open(site, '?headless&max-polls=20000&scale=integer', {
     viewport: { width: 700, height: 500 },
     deviceScaleFactor: 2,
   });
   try {
     await waitForReport(page);
     const place = await canvasPlace(page);
-    assert.deepEqual(place, scaleRule(1400, 1000));
+    assert.deepEqual(place, scaleRule(1400, 1000, 'integer'));
     const { attributes, palette } = await pageScreen(page);
     await page.evaluate(() => { document.getElementById('message').hidden = true; });  // the end's line, over the picture
     const shot = await screenshot(page, 'high-dpi.png');
@@ -120,15 +120,51 @@ test('on a high-DPI screen each picture pixel is a block of device pixels in its
   }
 });
 
-test('a resize to any size keeps the scale rule and the run going', async () => {
-  const { page, context, console } = await open(site);
+test('filled at a fractional scale, each edge between two picture pixels blends into at most one device pixel', async () => {
+  const { page, context } = await open(site, '?headless&max-polls=20000', { viewport: { width: 1400, height: 1000 } });
+  try {
+    await waitForReport(page);
+    const place = await canvasPlace(page);
+    assert.deepEqual(place, scaleRule(1400, 1000));  // 1333x1000, 2.08 times
+    const { attributes, palette } = await pageScreen(page);
+    await page.evaluate(() => { document.getElementById('message').hidden = true; });
+    const shot = await screenshot(page, 'filled.png');
+    const button = await buttonArea(page);
+    const colour = (x, y) => palette[attributes[y * kWidth + x]].map(widen);
+    const [across, down] = [fillTaps(place.width, kWidth), fillTaps(place.height, kHeight)];
+    for (let y = 0; y < place.height; ++y) {
+      const [row, rowWeight] = down[y];
+      for (let x = 0; x < place.width; ++x) {
+        if (button(place.x + x, place.y + y)) continue;
+        const [column, columnWeight] = across[x];
+        // The picture pixels it may take from: one, or two or four at an edge.
+        const sources = [colour(column, row)];
+        if (columnWeight) sources.push(colour(column + 1, row));
+        if (rowWeight) sources.push(colour(column, row + 1));
+        if (columnWeight && rowWeight) sources.push(colour(column + 1, row + 1));
+        const seen = shot.at(place.x + x, place.y + y).split(',').map(Number);
+        const within = seen.every((v, c) => v >= Math.min(...sources.map((s) => s[c])) - 2 && v <= Math.max(...sources.map((s) => s[c])) + 2);
+        if (!within) assert.fail(`device pixel (${x}, ${y}) is ${seen}, not of ${JSON.stringify(sources)}`);
+      }
+    }
+  } finally {
+    await context.close();
+  }
+});
+
+for (const scale of ['fill', 'integer']) test(`a resize to any size keeps the scale rule (${scale}) and the run going`, async () => {
+  const { page, context, console } = await open(site, `?scale=${scale}`);
   try {
     await page.waitForFunction(() => window.vgademo.frames > 0);
     for (const [width, height] of [[300, 200], [640, 480], [1919, 1079], [3000, 2250], [4000, 1000], [50, 40], [1, 1], [1000, 800]]) {
       await page.setViewportSize({ width, height });
       await page.waitForFunction(([w, h]) => window.innerWidth === w && window.innerHeight === h, [width, height]);
       await page.evaluate(() => new Promise((done) => requestAnimationFrame(done)));
-      assert.deepEqual(await canvasPlace(page), scaleRule(width, height), `${width}x${height}`);
+      const place = scaleRule(width, height, scale);
+      assert.deepEqual(await canvasPlace(page), place, `${width}x${height}`);
+      // The canvas holds the picture at the next whole multiple of it.
+      assert.deepEqual(await page.evaluate(() => [document.getElementById('screen').width, document.getElementById('screen').height]),
+        [kWidth * Math.max(1, Math.ceil(place.width / kWidth)), kHeight * Math.max(1, Math.ceil(place.height / kHeight))]);
     }
     const frames = await framesOf(page);
     await page.waitForFunction((before) => window.vgademo.frames > before + 5, frames);

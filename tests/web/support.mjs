@@ -49,19 +49,39 @@ export const waitForReport = (page, timeout = 30_000) =>
   page.waitForFunction(() => window.vgademo.report !== undefined, null, { timeout, polling: 50 });
 
 // The place the window's scale rule gives the picture in an output of this
-// many device pixels: the largest whole scale, centred; scaled down to fit
-// an output smaller than the picture.
-export function scaleRule(width, height) {
+// many device pixels: filling it at 4:3, or at the largest whole scale for
+// 'integer'; centred; an output smaller than the picture gets it scaled down.
+export function scaleRule(width, height, scale = 'fill') {
   let w, h;
-  if (width >= kWidth && height >= kHeight) {
-    const scale = Math.min(Math.floor(width / kWidth), Math.floor(height / kHeight));
-    [w, h] = [kWidth * scale, kHeight * scale];
+  if (scale === 'integer' && width >= kWidth && height >= kHeight) {
+    const whole = Math.min(Math.floor(width / kWidth), Math.floor(height / kHeight));
+    [w, h] = [kWidth * whole, kHeight * whole];
   } else if (width * kHeight <= height * kWidth) {
     [w, h] = [width, Math.floor((width * kHeight) / kWidth)];
   } else {
     [w, h] = [Math.floor((height * kWidth) / kHeight), height];
   }
   return { x: Math.floor((width - w) / 2), y: Math.floor((height - h) / 2), width: w, height: h };
+}
+
+// Along one axis of the sharp fill, where each output pixel takes its colour
+// from: the picture enlarged by nearest neighbour to the next whole multiple,
+// sampled linearly at the output pixel's centre. [source, weight of the next
+// source pixel in 0..1]; weight 0 where the output pixel lies within one
+// source pixel.
+export function fillTaps(output, size) {
+  const step = Math.max(1, Math.ceil(output / size));
+  const enlarged = step * size;
+  const taps = [];
+  for (let x = 0; x < output; ++x) {
+    const centre = ((x + 0.5) * enlarged) / output - 0.5;  // in enlarged pixels
+    const pixel = Math.floor(centre);
+    if (centre <= 0) taps.push([0, 0]);
+    else if (pixel >= enlarged - 1) taps.push([size - 1, 0]);
+    else if (Math.floor((pixel + 1) / step) === Math.floor(pixel / step)) taps.push([Math.floor(pixel / step), 0]);
+    else taps.push([Math.floor(pixel / step), centre - pixel]);
+  }
+  return taps;
 }
 
 // The canvas's place in device pixels, as the page laid it out.

@@ -24,4 +24,8 @@ HostKey HostKeyOf(const SDL_Keysym& key) {
   return HostKey::None;
 }
 
+void SdlKeyDown(KeyTranslator& translator, const SDL_Keysym& key) {
+  if (HostKeyOf(key) == HostKey::None) translator.KeyDown(SdlKeyPress(key));
+}
+
 }  // namespace vgademo

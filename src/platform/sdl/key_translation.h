@@ -14,4 +14,7 @@ KeyPress SdlKeyPress(const SDL_Keysym& key);
 enum class HostKey : std::uint8_t { None, ToggleFullScreen, Screenshot };
 HostKey HostKeyOf(const SDL_Keysym& key);
 
+// A key press of the window into `translator`; a host key enters nothing.
+void SdlKeyDown(KeyTranslator& translator, const SDL_Keysym& key);
+
 }  // namespace vgademo

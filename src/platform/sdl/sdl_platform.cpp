@@ -421,9 +421,10 @@ void SdlPlatform::Handle(const SDL_Event& event) {
     case SDL_QUIT: throw RunEnded{EndReason::WindowClosed, 0};
     case SDL_KEYDOWN:
       // Keys typed into another client's window are not the program's,
-      // whatever SDL hears of them; a host key enters nothing.
+      // whatever SDL hears of them.
       if (options_.existing) break;
-      if (!ActOnHostKey(event.key)) translator_.KeyDown(SdlKeyPress(event.key.keysym));
+      SdlKeyDown(translator_, event.key.keysym);  // which enters nothing for a host key
+      ActOnHostKey(event.key);
       break;
     case SDL_TEXTINPUT: translator_.Text(event.text.text); break;
     case SDL_WINDOWEVENT: redraw_ = true; break;  // shown, exposed, resized: the picture again

@@ -17,12 +17,8 @@ EM_JS(int, ViewportSize, (int* width, int* height, double* ratio), {
   return 0;
 });
 
-EM_JS(void, PlaceCanvasAt, (int x, int y, int width, int height, double ratio), {
-  const style = document.getElementById('screen').style;
-  style.left = (x / ratio) + 'px';
-  style.top = (y / ratio) + 'px';
-  style.width = (width / ratio) + 'px';
-  style.height = (height / ratio) + 'px';
+EM_JS(void, PlaceCanvasAt, (int x, int y, int width, int height, int across, int down, double ratio), {
+  vgademoPage.place(x / ratio, y / ratio, width / ratio, height / ratio, across, down);
 });
 
 EM_JS(void, Put, (const std::uint32_t* rgba, int first, int end), { vgademoPage.put(HEAPU8, rgba, first, end); });
@@ -59,7 +55,9 @@ Viewport ReadViewport() {
   return viewport;
 }
 
-void PlaceCanvas(int x, int y, int width, int height, double ratio) { PlaceCanvasAt(x, y, width, height, ratio); }
+void PlaceCanvas(const PictureRect& place, int across, int down, double ratio) {
+  PlaceCanvasAt(place.x, place.y, place.width, place.height, across, down, ratio);
+}
 void PutPicture(const std::uint32_t* rgba, int first, int end) { Put(rgba, first, end); }
 void PutPictureAtNextFrame(const std::uint32_t* rgba, int first, int end) { PutAtNextFrame(rgba, first, end); }
 void Sleep(int millis) { emscripten_sleep(static_cast<unsigned>(millis)); }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sdl/picture.h"
+
 namespace vgademo::page {
 
 // The page's query, without its '?'.
@@ -17,8 +19,11 @@ struct Viewport {
 };
 Viewport ReadViewport();
 
-// Puts the canvas at a place of the viewport, in device pixels.
-void PlaceCanvas(int x, int y, int width, int height, double ratio);
+// Puts the canvas at a place of the viewport, in device pixels, the picture
+// on it enlarged by nearest neighbour to `across` by `down` times its size:
+// the browser scales that to the place, by nearest neighbour at that size
+// and linearly down to any other (the window's sharp fill).
+void PlaceCanvas(const PictureRect& place, int across, int down, double ratio);
 
 // Puts rows [first, end) of a 640x480 picture of RGBA bytes on the canvas.
 void PutPicture(const std::uint32_t* rgba, int first, int end);

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sdl/picture.h"
 #include "platform/web/dom_keys.h"
 #include "platform/web/page.h"
 #include "services/numbers.h"
@@ -32,15 +31,17 @@ std::array<std::uint32_t, kAttributeCount> CanvasColours(const Palette& palette)
 
 }  // namespace
 
-PagePlatform::PagePlatform(std::optional<double> speed) : PagePlatform(speed, std::nullopt) {
+PagePlatform::PagePlatform(std::optional<double> speed, PictureScale scale) : PagePlatform(speed, std::nullopt, scale) {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnKeyDown);
   listening_ = true;
 }
 
-PagePlatform::PagePlatform(const HeadlessOptions& script) : PagePlatform(std::nullopt, script) {}
+PagePlatform::PagePlatform(const HeadlessOptions& script, PictureScale scale)
+    : PagePlatform(std::nullopt, script, scale) {}
 
-PagePlatform::PagePlatform(std::optional<double> speed, std::optional<HeadlessOptions> script)
-    : pacer_(speed, kFramePeriod, true, Now()),
+PagePlatform::PagePlatform(std::optional<double> speed, std::optional<HeadlessOptions> script, PictureScale scale)
+    : scale_(scale),
+      pacer_(speed, kFramePeriod, true, Now()),
       picture_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0xFF000000u) {
   if (script) script_.emplace(std::move(*script));
   // Nothing shown yet: the first frame puts every row.
@@ -165,8 +166,9 @@ EM_BOOL PagePlatform::OnResize(int, const EmscriptenUiEvent*, void* self) {
 
 void PagePlatform::Place() {
   const page::Viewport viewport = page::ReadViewport();
-  const PictureRect place = FitPicture(viewport.width, viewport.height);
-  page::PlaceCanvas(place.x, place.y, place.width, place.height, viewport.ratio);
+  const PictureRect place = FitPicture(viewport.width, viewport.height, scale_);
+  page::PlaceCanvas(place, NearestStepScale(place.width, kScreenWidth), NearestStepScale(place.height, kScreenHeight),
+                    viewport.ratio);
 }
 
 }  // namespace vgademo

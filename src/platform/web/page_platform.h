@@ -17,6 +17,7 @@
 #include "platform/common/pc_clock.h"
 #include "platform/common/pc_keyboard.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/sdl/picture.h"
 #include "services/platform.h"
 
 namespace vgademo {
@@ -25,9 +26,9 @@ class PagePlatform final : public Platform, private PaceHost {
  public:
   // The run the user watches and plays, at `speed` times the classic pace
   // (nullopt: unpaced).
-  explicit PagePlatform(std::optional<double> speed);
+  PagePlatform(std::optional<double> speed, PictureScale scale);
   // The deterministic run that `script` describes.
-  explicit PagePlatform(const HeadlessOptions& script);
+  PagePlatform(const HeadlessOptions& script, PictureScale scale);
   PagePlatform(const PagePlatform&) = delete;
   PagePlatform& operator=(const PagePlatform&) = delete;
 
@@ -40,7 +41,7 @@ class PagePlatform final : public Platform, private PaceHost {
   void RestoreStartMode() override;
 
  private:
-  PagePlatform(std::optional<double> speed, std::optional<HeadlessOptions> script);
+  PagePlatform(std::optional<double> speed, std::optional<HeadlessOptions> script, PictureScale scale);
 
   Nanos Now() override;
   void SleepUntil(Nanos deadline) override;
@@ -59,6 +60,7 @@ class PagePlatform final : public Platform, private PaceHost {
   Rows Convert(const Screen& screen);
 
   std::optional<HeadlessPlatform> script_;
+  PictureScale scale_;
   Pacer pacer_;
   const Screen* screen_ = nullptr;  // the services' screen, known from the first request
   bool screenChanged_ = false;      // since the picture was last put

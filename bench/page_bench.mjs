@@ -59,11 +59,12 @@ function nativeRate(args, polls) {
 }
 
 // Classic speed: the main thread's busy share on each effect, 4 s each after
-// a second to settle.
-{
+// a second to settle, filled (1000x750 in a 1000x800 viewport: the canvas
+// holds the picture at 2x) and at whole multiples (640x480, 1x).
+for (const scale of ['fill', 'integer']) {
   const shares = [];
   for (let effect = 1; effect <= 12; ++effect) {
-    const { page, context } = await open(site, `?start=${effect}`);
+    const { page, context } = await open(site, `?start=${effect}&scale=${scale}`);
     const cdp = await context.newCDPSession(page);
     await cdp.send('Performance.enable');
     const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
@@ -75,7 +76,7 @@ function nativeRate(args, polls) {
     await context.close();
   }
   const mean = shares.reduce((a, b) => a + b, 0) / shares.length;
-  console.log(`classic speed busy: mean ${(mean * 100).toFixed(1)} % of a core, effects ${shares.map((s) => (s * 100).toFixed(1)).join(' ')} %`);
+  console.log(`classic speed busy, ${scale}: mean ${(mean * 100).toFixed(1)} % of a core, effects ${shares.map((s) => (s * 100).toFixed(1)).join(' ')} %`);
 }
 
 // What a visit transfers, each file gzip-compressed at level 9.

@@ -163,14 +163,17 @@ TEST(WindowRun, TheRecordingEndsOnTheLastScreen) {
 
 // --cycle moves the window on by itself, and Escape still ends it.
 TEST(WindowRun, CycleMovesOnWithNoKeyTyped) {
-  WindowRun run({"--window", "--speed", "max", "--cycle", "1", "--report"});
+  // Paced, classic time keeps to the clock's or falls behind it, never ahead:
+  // in three seconds a one-second cycle moves on at least once and at most
+  // three times, well short of wrapping round the twelve.
+  WindowRun run({"--window", "--cycle", "1", "--report"});
   ASSERT_TRUE(run.up()) << run.why();
-  // Unpaced, a classic second passes in well under one of the clock's, even
-  // on a loaded machine.
   std::this_thread::sleep_for(std::chrono::milliseconds(3000));
   run.demo->Press({"Escape"});
   ASSERT_EQ(run.demo->Wait(), 0) << run.demo->err();
-  EXPECT_GT(ReportNumber(run.demo->out(), "effect").value_or(0), 1) << run.demo->out();
+  const double effect = ReportNumber(run.demo->out(), "effect").value_or(0);
+  EXPECT_GE(effect, 2) << run.demo->out();
+  EXPECT_LE(effect, 4) << run.demo->out();
 }
 
 TEST(WindowRun, ClosingTheWindowEndsWithStatusZero) {

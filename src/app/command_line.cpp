@@ -93,6 +93,15 @@ struct Option {
   bool (*take)(std::string_view value, CommandLine& line, std::string& detail);
 };
 
+// The take of an option whose value is a name (a file's, a folder's), which
+// must not be empty.
+template <std::optional<std::string> CommandLine::*name>
+bool SetName(std::string_view value, CommandLine& line, std::string&) {
+  if (value.empty()) return false;
+  line.*name = std::string(value);
+  return true;
+}
+
 // The take of an option that only switches something on.
 template <bool CommandLine::*flag>
 bool SetFlag(std::string_view, CommandLine& line, std::string&) {
@@ -145,11 +154,7 @@ constexpr std::array kOptions = {
     Option{"--screenshot-dir", "DIR", Mode::Window,
            "where PrintScreen saves its pictures (default:\nthe user's pictures folder)",
            "needs a folder name",
-           [](std::string_view value, CommandLine& line, std::string&) {
-             if (value.empty()) return false;
-             line.screenshotDir = std::string(value);
-             return true;
-           }},
+           SetName<&CommandLine::screenshotDir>},
     Option{"--headless", "", Mode::Any, "no window: a virtual screen, scripted keys, a virtual clock", "",
            SetFlag<&CommandLine::headless>},
     Option{"--keys", "POLL:KEY,...", Mode::Headless, "enter KEY just before poll number POLL",
@@ -196,20 +201,12 @@ constexpr std::array kOptions = {
            }},
     Option{"--screenshot", "FILE.png", Mode::Any, "write the screen as an indexed PNG when the run ends",
            "needs a file name",
-           [](std::string_view value, CommandLine& line, std::string&) {
-             if (value.empty()) return false;
-             line.screenshotPath = std::string(value);
-             return true;
-           }},
+           SetName<&CommandLine::screenshotPath>},
     Option{"--record", "FILE.gif", Mode::Any,
            "write an animated GIF of the run as the window shows\n"
            "it at classic speed",
            "needs a file name",
-           [](std::string_view value, CommandLine& line, std::string&) {
-             if (value.empty()) return false;
-             line.recordPath = std::string(value);
-             return true;
-           }},
+           SetName<&CommandLine::recordPath>},
     Option{"--record-scale", "N", Mode::Any, "the recording N times enlarged, 1 to 8 (default 1)",
            "needs a whole number from 1 to 8",
            [](std::string_view value, CommandLine& line, std::string&) {

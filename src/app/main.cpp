@@ -54,24 +54,29 @@ bool WriteOutput(const std::string& text, const char* what) {
   return written;
 }
 
-// Writes what the command line asked for at the end of a run; the exit status.
+// An output file that could not be written, and why.
+void CannotWrite(const char* what, const std::string& path, const std::string& error) {
+  std::fprintf(stderr, "vgademo: cannot write %s %s: %s\n", what, path.c_str(), error.c_str());
+}
+
+// Writes what the command line asked for at the end of a run; the exit
+// status, which an output that failed turns to 4 only where the run itself
+// ended well.
 int Finish(const vgademo::CommandLine& line, const vgademo::Program& program, const vgademo::RunOutcome& outcome,
            vgademo::Recording* recording) {
-  int status = outcome.status;
   const vgademo::Screen& screen = program.stage.services.screen();
   std::string error;
+  bool written = true;
   if (line.screenshotPath && !vgademo::WriteScreenshot(screen, *line.screenshotPath, error)) {
-    std::fprintf(stderr, "vgademo: cannot write screenshot %s: %s\n", line.screenshotPath->c_str(), error.c_str());
-    if (status == 0) status = kOutputStatus;
+    CannotWrite("screenshot", *line.screenshotPath, error);
+    written = false;
   }
   if (recording != nullptr && !recording->Finish(screen, error)) {
-    std::fprintf(stderr, "vgademo: cannot write recording %s: %s\n", line.recordPath->c_str(), error.c_str());
-    if (status == 0) status = kOutputStatus;
+    CannotWrite("recording", *line.recordPath, error);
+    written = false;
   }
-  if (line.report && !WriteOutput(vgademo::FormatReport(program, outcome) + "\n", "the report")) {
-    if (status == 0) status = kOutputStatus;
-  }
-  return status;
+  if (line.report && !WriteOutput(vgademo::FormatReport(program, outcome) + "\n", "the report")) written = false;
+  return outcome.status == 0 && !written ? kOutputStatus : outcome.status;
 }
 
 // The recording the command line asks for, made before the run so that a
@@ -80,7 +85,7 @@ bool StartRecording(const vgademo::CommandLine& line, int refreshHertz, std::uni
   if (!line.recordPath) return true;
   std::string error;
   recording = vgademo::Recording::Create(*line.recordPath, line.recordScale, refreshHertz, error);
-  if (!recording) std::fprintf(stderr, "vgademo: cannot write recording %s: %s\n", line.recordPath->c_str(), error.c_str());
+  if (!recording) CannotWrite("recording", *line.recordPath, error);
   return recording != nullptr;
 }
 

@@ -21,8 +21,6 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options) : options_(std::move
 
 HeadlessPlatform::~HeadlessPlatform() { ReleaseStopSignals(); }
 
-void HeadlessPlatform::AfterRequest(const Screen&, Request, std::uint32_t) { EndRunOnStopSignal(); }
-
 void HeadlessPlatform::FillTypeAhead(TypeAhead& typeAhead) {
   const std::uint64_t pollNumber = pollsMade_ + 1;
   // Keys scripted for polls already past were entered then; a key that finds

@@ -21,13 +21,15 @@ struct HeadlessOptions {
 class HeadlessPlatform final : public Platform {
  public:
   // Catches the stop signals for as long as it lives: a signal ends the run
-  // at the next request or poll.
+  // at the next poll.
   explicit HeadlessPlatform(HeadlessOptions options);
   ~HeadlessPlatform() override;
   HeadlessPlatform(const HeadlessPlatform&) = delete;
   HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
 
-  void AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) override;
+  // Drawing between polls takes microseconds here: the signal waits for the
+  // poll, and a drawing request pays nothing for it.
+  void AfterRequest(const Screen&, Request, std::uint32_t) override {}
   void FillTypeAhead(TypeAhead& typeAhead) override;
   void AfterPoll(std::uint64_t pollNumber) override;
   std::int32_t TimeOfDayHundredths() override;

@@ -1,7 +1,7 @@
 #pragma once
 // SIGINT, SIGTERM and SIGHUP end a run through the same path as Escape: the
-// platform notices the signal at its next safe point (a drawing request, a
-// poll, a wait) and ends the run with 128 + its number, so the outputs are
+// platform notices the signal at its next safe point (a keyboard poll, or
+// the window's pump of its events, waits included) and ends the run with 128 + its number, so the outputs are
 // written and the desktop comes back.
 
 namespace vgademo {

@@ -20,7 +20,7 @@
 
 #include "goal_reporter.h"
 #include "inputs.h"
-#include "platform/sdl/picture.h"
+#include "platform/common/picture.h"
 #include "services/raster.h"
 #include "services/services.h"
 #include "support/stand_in_platforms.h"

@@ -25,7 +25,7 @@
 
 #include "display.h"
 #include "process_usage.h"
-#include "platform/sdl/picture.h"
+#include "platform/common/picture.h"
 #include "platform/sdl/presenter.h"
 #include "support/xvfb_session.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/picture.h"
+#include "platform/common/picture.h"
 #include "services/services.h"
 #include "support/stand_in_platforms.h"
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/sdl/font_8x16.h"
+#include "platform/common/font_8x16.h"
 #include "support/run_binary.h"
 #include "window/probe_setup.h"
 

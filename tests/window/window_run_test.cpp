@@ -13,7 +13,7 @@
 #include <set>
 #include <thread>
 
-#include "platform/sdl/picture.h"
+#include "platform/common/picture.h"
 #include "support/pictures.h"
 #include "support/run_binary.h"
 #include "support/sanitizers.h"

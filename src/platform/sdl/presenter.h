@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/sdl/picture.h"
+#include "platform/common/picture.h"
 #include "services/screen.h"
 
 namespace vgademo {

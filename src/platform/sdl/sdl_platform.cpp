@@ -16,7 +16,7 @@
 
 #include "platform/posix/stop_signals.h"
 #include "platform/sdl/key_translation.h"
-#include "platform/sdl/picture.h"
+#include "platform/common/picture.h"
 #include "platform/sdl/x11_watch.h"
 #include "sequencer/sequencer.h"
 #include "services/numbers.h"

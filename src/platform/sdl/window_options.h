@@ -2,7 +2,7 @@
 // How the window platform shows the program, as the command line chose.
 #include <optional>
 
-#include "platform/sdl/picture.h"
+#include "platform/common/picture.h"
 
 namespace vgademo {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sdl/picture.h"
+#include "platform/common/picture.h"
 
 namespace vgademo::page {
 

@@ -17,7 +17,7 @@
 #include "platform/common/pc_clock.h"
 #include "platform/common/pc_keyboard.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/sdl/picture.h"
+#include "platform/common/picture.h"
 #include "services/platform.h"
 
 namespace vgademo {

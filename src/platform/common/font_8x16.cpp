@@ -2,7 +2,7 @@
 // program. Each glyph, in ASCII order, is a "-- c" line and up to 13 rows of 7 columns ('#'
 // set) placed from the cell's third row; the eighth column and the rest of
 // the cell stay clear, so neighbouring glyphs and rows never touch.
-#include "platform/sdl/font_8x16.h"
+#include "platform/common/font_8x16.h"
 
 #include <string_view>
 

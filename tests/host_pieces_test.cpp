@@ -1,5 +1,5 @@
-// The window platform's pieces that need no display: pacing on a simulated
-// clock, key translation, the PC clock, the picture and the font.
+// What the window and the page share and that needs no display: pacing on a
+// simulated clock, key translation, the PC clock, the picture and the font.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,11 +10,11 @@
 #include <set>
 #include <vector>
 
-#include "platform/sdl/font_8x16.h"
+#include "platform/common/font_8x16.h"
 #include "platform/sdl/key_translation.h"
 #include "platform/common/pacer.h"
 #include "platform/common/pc_clock.h"
-#include "platform/sdl/picture.h"
+#include "platform/common/picture.h"
 #include "services/numbers.h"
 #include "support/test_platform.h"
 

@@ -1,9 +1,9 @@
-#include "platform/sdl/picture.h"
+#include "platform/common/picture.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/sdl/font_8x16.h"
+#include "platform/common/font_8x16.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

@@ -25,6 +25,10 @@ struct CommandLine {
   std::optional<std::string> screenshotDir;
   int recordScale = 1;
   bool report = false;
+  // --save-run's file, and --play's: the replay that takes the place of the
+  // keys, the clock, --start and --cycle.
+  std::optional<std::string> saveRunPath;
+  std::optional<std::string> playPath;
 };
 
 // What a screensaver puts in the environment of the program it starts: the

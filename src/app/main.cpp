@@ -8,12 +8,15 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/output_file.h"
 #include "app/print_screen.h"
 #include "app/recording.h"
+#include "app/replay.h"
 #include "app/report.h"
 #include "app/run.h"
 #include "app/screenshot.h"
@@ -62,21 +65,77 @@ void CannotWrite(const char* what, const std::string& path, const std::string& e
 // Writes what the command line asked for at the end of a run; the exit
 // status, which an output that failed turns to 4 only where the run itself
 // ended well.
-int Finish(const vgademo::CommandLine& line, const vgademo::Program& program, const vgademo::RunOutcome& outcome,
-           vgademo::Recording* recording) {
-  const vgademo::Screen& screen = program.stage.services.screen();
+int Finish(const vgademo::CommandLine& line, const vgademo::Run& run, const vgademo::RunOutcome& outcome,
+           std::unique_ptr<vgademo::OutputFile>& replayFile) {
+  const vgademo::Screen& screen = run.program->stage.services.screen();
   std::string error;
   bool written = true;
   if (line.screenshotPath && !vgademo::WriteScreenshot(screen, *line.screenshotPath, error)) {
     CannotWrite("screenshot", *line.screenshotPath, error);
     written = false;
   }
-  if (recording != nullptr && !recording->Finish(screen, error)) {
+  if (run.recording != nullptr && !run.recording->Finish(screen, error)) {
     CannotWrite("recording", *line.recordPath, error);
     written = false;
   }
-  if (line.report && !WriteOutput(vgademo::FormatReport(program, outcome) + "\n", "the report")) written = false;
+  if (replayFile) {
+    const std::string text = vgademo::FormatReplay(run.saver->Ended(outcome.reason, outcome.status));
+    std::fwrite(text.data(), 1, text.size(), replayFile->stream());
+    if (!replayFile->Commit(error)) {
+      CannotWrite("replay", *line.saveRunPath, error);
+      written = false;
+    }
+    replayFile.reset();
+  }
+  if (line.report && !WriteOutput(vgademo::FormatReport(*run.program, outcome) + "\n", "the report")) written = false;
   return outcome.status == 0 && !written ? kOutputStatus : outcome.status;
+}
+
+// --play's replay, read whole before anything is drawn; false, with the
+// message, when it cannot be read or is refused.
+bool LoadReplay(const vgademo::CommandLine& line, std::optional<vgademo::Replay>& replay) {
+  if (!line.playPath) return true;
+  // Far more than a day's run; a file without end (a device) stops here.
+  constexpr std::size_t kLargestReplay = std::size_t{256} << 20;
+  const std::string& path = *line.playPath;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::string text, error;
+  if (file != nullptr) {
+    char buffer[65536];
+    for (std::size_t n; text.size() <= kLargestReplay && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+      text.append(buffer, n);
+    }
+    if (std::ferror(file)) error = std::strerror(errno);
+    std::fclose(file);
+  } else {
+    error = std::strerror(errno);
+  }
+  if (error.empty() && text.size() > kLargestReplay) error = "too large for a replay";
+  if (error.empty()) {
+    if (auto read = vgademo::ReadReplay(text, VGADEMO_VERSION, error)) replay = std::move(*read);
+  }
+  if (!replay) {
+    std::fprintf(stderr, "vgademo: replay %s: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  const auto& maxPolls = line.headlessOptions.maxPolls;
+  if (maxPolls && *maxPolls > replay->end.poll) {
+    std::fprintf(stderr, "vgademo: option --max-polls %llu goes past the end of replay %s at poll %llu\n",
+                 static_cast<unsigned long long>(*maxPolls), path.c_str(),
+                 static_cast<unsigned long long>(replay->end.poll));
+    return false;
+  }
+  return true;
+}
+
+// The file --save-run writes, made before the run so that a path it cannot
+// write stops the program at once; false when it cannot.
+bool StartSaving(const vgademo::CommandLine& line, std::unique_ptr<vgademo::OutputFile>& file) {
+  if (!line.saveRunPath) return true;
+  std::string error;
+  file = vgademo::OutputFile::Create(*line.saveRunPath, error);
+  if (!file) CannotWrite("replay", *line.saveRunPath, error);
+  return file != nullptr;
 }
 
 // The recording the command line asks for, made before the run so that a
@@ -108,12 +167,16 @@ int main(int argc, char** argv) {
   if (line->help) return WriteOutput(UsageText(), "the help") ? 0 : kOutputStatus;
   if (line->version) return WriteOutput("vgademo " VGADEMO_VERSION "\n", "the version") ? 0 : kOutputStatus;
 
+  std::optional<Replay> replay;
+  if (!LoadReplay(*line, replay)) return kUsageStatus;
+  std::unique_ptr<OutputFile> replayFile;
   std::unique_ptr<Recording> recording;
   if (line->headless) {
+    if (!StartSaving(*line, replayFile)) return kOutputStatus;
     if (!StartRecording(*line, Recording::kHeadlessRefreshHertz, recording)) return kOutputStatus;
     HeadlessPlatform platform(line->headlessOptions);
-    const auto run = std::make_unique<Run>(platform, *line, std::move(recording));
-    return Finish(*line, *run->program, run->Go(), run->recording.get());
+    const auto run = std::make_unique<Run>(platform, *line, std::move(recording), replay ? &*replay : nullptr);
+    return Finish(*line, *run, run->Go(), replayFile);
   }
 
 #if !VGADEMO_WINDOW
@@ -126,10 +189,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vgademo: %s\n", error.c_str());
     return status;
   }
+  if (!StartSaving(*line, replayFile)) return kOutputStatus;
   if (!StartRecording(*line, window->refreshHertz(), recording)) return kOutputStatus;
-  const auto run = std::make_unique<Run>(*window, *line, std::move(recording));
+  const auto run = std::make_unique<Run>(*window, *line, std::move(recording), replay ? &*replay : nullptr);
   window->OnDisplayLost([&](const RunEnded& ended) {
-    return Finish(*line, *run->program, {ended.reason, ended.status, std::nullopt}, run->recording.get());
+    return Finish(*line, *run, {ended.reason, ended.status, std::nullopt}, replayFile);
   });
   const auto effect = [&] { return static_cast<int>(run->program->effectNumber); };
   window->FollowEffect(effect);
@@ -138,6 +202,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vgademo: %s\n", error.c_str());
     }
   });
-  return Finish(*line, *run->program, run->Go(), run->recording.get());
+  return Finish(*line, *run, run->Go(), replayFile);
 #endif
 }

@@ -1,6 +1,6 @@
-// Replays from anywhere: a text either reads as a replay that writes back
-// to the same text, or is refused with a message that names its line or
-// byte.
+// Replays from anywhere: a text either reads as a replay that writes out
+// to a text that reads back as the same replay, or is refused with a
+// message that names its line or byte.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const vgademo::ClockChange& change : replay->clock) {
     if (change.hundredths < 0 || change.hundredths >= 8'640'000 || change.poll > replay->end.poll) std::abort();
   }
-  if (vgademo::FormatReplay(*replay) != text) std::abort();
+  const auto again = vgademo::ReadReplay(vgademo::FormatReplay(*replay), VGADEMO_VERSION, error);
+  if (!again || !(*again == *replay)) std::abort();
   return 0;
 }

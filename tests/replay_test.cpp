@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/pictures.h"
 #include "support/run_binary.h"
 
 namespace vgademo::testing {
@@ -138,6 +139,24 @@ TEST(SavedRun, PlayingPartOfOneStopsAtItsPollAndGoingPastItIsRefused) {
   EXPECT_EQ(past.status, 2);
   EXPECT_NE(past.err.find("goes past the end of replay " + saved + " at poll 2000"), std::string::npos) << past.err;
   EXPECT_TRUE(past.out.empty());
+}
+
+// A saved run renders afterwards to the recording the live run would have
+// made, beginning at the effect it was started at and ending on its screen.
+TEST(SavedRun, PlayedBackToARecordingGivesTheLiveRunsRecording) {
+  const std::string saved = ScratchDir() + "recorded.replay", live = ScratchDir() + "recorded_live.gif",
+                    played = ScratchDir() + "recorded_played.gif", shot = ScratchDir() + "recorded.png";
+  ASSERT_EQ(RunVgademo({"--headless", "--start", "5", "--cycle", "2", "--polls-per-hundredth", "9", "--max-polls",
+                        "6000", "--record", live, "--save-run", saved})
+                .status,
+            0);
+  const BinaryResult result = RunVgademo({"--headless", "--play", saved, "--record", played, "--screenshot", shot});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadBytes(played), ReadBytes(live));
+  const auto decoded = DecodeGif(played);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->last, ReadPng(shot));
+  EXPECT_GT(decoded->delays.size(), 1u);
 }
 
 // A replay cut short is refused before the run starts: nothing is drawn,

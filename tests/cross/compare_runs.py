@@ -9,8 +9,9 @@ mode (its compressed bytes may differ between PNG encoders).
         --target wasm 'node build/wasm/vgademo.js' --random 40 --seed 1
 
 The command lines: every recorded replay (tests/replay/*.args), a batch of
-random key scripts, and the refusals (bad command lines, an unwritable
-screenshot).
+random key scripts, the refusals (bad command lines, an unwritable
+screenshot), and each of the recorded and random runs saved by the native
+build with --save-run and played back with --play on every build.
 """
 import argparse
 import concurrent.futures
@@ -114,6 +115,14 @@ def run(command, args, screenshot):
     return result.returncode, result.stdout, result.stderr, picture(screenshot) if screenshot else None
 
 
+def save_run(native, run_, scratch):
+    """The run saved as a replay by the native build: (name, path)."""
+    name, args, _ = run_
+    path = scratch / f"{name}.replay"
+    subprocess.run([native] + args + ["--save-run", str(path)], capture_output=True, timeout=600, check=False)
+    return name, path
+
+
 def compare(name, args, with_outputs, commands, scratch):
     """The differences between the native run and each target's, as lines."""
     results = {}
@@ -151,6 +160,10 @@ def main():
     runs.append(("unwritable", ["--headless", "--keys", "1:esc", "--report", "--screenshot", "/nonexistent-dir/x.png"], False))
 
     with tempfile.TemporaryDirectory() as scratch:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+            saved = list(pool.map(lambda run_: save_run(options.native, run_, Path(scratch)),
+                                  [r for r in runs if r[2]]))
+        runs += [(f"{name}.played", ["--headless", "--play", str(path)], True) for name, path in saved]
         with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
             futures = [pool.submit(compare, name, args, outputs, commands, Path(scratch)) for name, args, outputs in runs]
             problems = [line for future in futures for line in future.result()]

@@ -184,7 +184,10 @@ int main(int argc, char** argv) {
   return kNoDisplayStatus;
 #else
   int status = 0;
-  const auto window = OpenWindow(line->windowOptions, error, status);
+  // A playback keeps the recorded pace itself, --speed times it.
+  WindowOptions windowOptions = line->windowOptions;
+  if (replay) windowOptions.speed.reset();
+  const auto window = OpenWindow(windowOptions, error, status);
   if (!window) {
     std::fprintf(stderr, "vgademo: %s\n", error.c_str());
     return status;
@@ -195,6 +198,10 @@ int main(int argc, char** argv) {
   window->OnDisplayLost([&](const RunEnded& ended) {
     return Finish(*line, *run, {ended.reason, ended.status, std::nullopt}, replayFile);
   });
+  if (run->player) {
+    run->player->Watch({line->windowOptions.speed, [&](std::int64_t deadline) { window->HoldUntil(deadline); },
+                        [&] { window->PaceAt(line->windowOptions.speed); }});
+  }
   const auto effect = [&] { return static_cast<int>(run->program->effectNumber); };
   window->FollowEffect(effect);
   window->OnPrintScreen([&] {

@@ -1,12 +1,14 @@
 #include "app/replay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <limits>
 
 #include "app/decimal_text.h"
 #include "app/report.h"
+#include "services/classic_time.h"
 
 namespace vgademo {
 namespace {
@@ -343,6 +345,41 @@ Replay ReplaySaver::Ended(EndReason reason, int status) const {
   return replay;
 }
 
+void ReplayPlayer::Watch(Watching watching) {
+  watching_ = std::move(watching);
+  double elapsed = 0;
+  for (std::size_t i = 0; i < replay_.clock.size(); ++i) {
+    const ClockChange& change = replay_.clock[i];
+    if (i > 0 && !change.set) elapsed += (change.hundredths - replay_.clock[i - 1].hundredths + kHundredthsPerDay) % kHundredthsPerDay;
+    if (!pace_.empty() && pace_.back().poll == change.poll) {
+      pace_.back().hundredths = elapsed;
+    } else {
+      pace_.push_back({change.poll, elapsed});
+    }
+  }
+  start_ = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void ReplayPlayer::KeepPace(std::uint64_t poll) {
+  if (!watching_->speed) return;
+  for (; nextPace_ < pace_.size() && pace_[nextPace_].poll <= poll; ++nextPace_) {
+    anchorClassic_ = classic_;
+    anchorNanos_ = pace_[nextPace_].hundredths * 1e7;
+  }
+  double due = anchorNanos_ + static_cast<double>(classic_ - anchorClassic_) * 250;
+  if (nextPace_ > 0 && nextPace_ < pace_.size()) {
+    const PacePoint& from = pace_[nextPace_ - 1];
+    const PacePoint& to = pace_[nextPace_];
+    due = (from.hundredths + (to.hundredths - from.hundredths) * static_cast<double>(poll - from.poll) /
+                                 static_cast<double>(to.poll - from.poll)) * 1e7;
+  }
+  const auto deadline = start_ + static_cast<std::int64_t>(due / *watching_->speed);
+  const std::int64_t now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  // A millisecond ahead at least: holding is no cheaper than a poll.
+  if (deadline - now >= 1'000'000) watching_->holdUntil(deadline);
+}
+
 void ReplayPlayer::Enter() {
   if (place_ < replay_.end) return;
   if (place_ == replay_.end) {
@@ -358,29 +395,48 @@ void ReplayPlayer::Enter() {
 }
 
 void ReplayPlayer::AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) {
-  ++place_.call;
-  Enter();
+  if (!handedOver_) {
+    ++place_.call;
+    Enter();
+    classic_ += ClassicQuarters(request, pixels);
+  }
   inner_.AfterRequest(screen, request, pixels);
 }
 
 void ReplayPlayer::FillTypeAhead(TypeAhead& typeAhead) {
+  if (handedOver_) return inner_.FillTypeAhead(typeAhead);
   ++place_.call;
   Enter();
-  TypeAhead unused;
-  inner_.FillTypeAhead(unused);
+  TypeAhead typed;
+  inner_.FillTypeAhead(typed);
   for (; nextKey_ < replay_.keys.size() && replay_.keys[nextKey_].poll <= place_.poll + 1; ++nextKey_) {
     typeAhead.Push(replay_.keys[nextKey_].key);
+  }
+  if (!watching_ || typed.size() == 0) return;
+  // The key that ends the playback is the user's last word on it, not a
+  // move on; Escape still ends the program.
+  handedOver_ = true;
+  watching_->takeOver();
+  while (const auto key = typed.Pop()) {
+    if (key->character == kEscapeCode) typeAhead.Push(*key);
   }
 }
 
 void ReplayPlayer::AfterPoll(std::uint64_t pollNumber) {
-  place_ = {pollNumber, 0};
-  readings_ = 0;
-  Enter();
+  if (!handedOver_) {
+    place_ = {pollNumber, 0};
+    readings_ = 0;
+    Enter();
+  }
   inner_.AfterPoll(pollNumber);
+  if (watching_ && !handedOver_) {
+    classic_ += kClassicPollQuarters;
+    KeepPace(pollNumber);
+  }
 }
 
 std::int32_t ReplayPlayer::TimeOfDayHundredths() {
+  if (handedOver_) return inner_.TimeOfDayHundredths();
   ++place_.call;
   Enter();
   for (; nextChange_ < replay_.clock.size(); ++nextChange_) {
@@ -395,7 +451,9 @@ std::int32_t ReplayPlayer::TimeOfDayHundredths() {
 void ReplayPlayer::ShowFault(const Screen& screen, std::string_view message) {
   inner_.ShowFault(screen, message);
   // The saved run's fault screen was ended with a status of its own (a signal's).
-  if (replay_.reason == EndReason::Fault && replay_.status != 1) throw RunEnded{EndReason::Fault, replay_.status};
+  if (!handedOver_ && replay_.reason == EndReason::Fault && replay_.status != 1) {
+    throw RunEnded{EndReason::Fault, replay_.status};
+  }
 }
 
 }  // namespace vgademo

@@ -5,6 +5,7 @@
 // any build it is the same run, to the last pixel. The text form is in
 // docs/replays.md.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,11 +77,24 @@ class ReplaySaver final : public ForwardingPlatform {
   std::optional<std::int32_t> last_;
 };
 
+// What a playback the user watches asks of the window or the page it is in.
+struct Watching {
+  std::optional<double> speed;  // times the recorded pace; nullopt: as fast as it draws
+  // Holds the drawing until a time of std::chrono::steady_clock, in nanoseconds.
+  std::function<void(std::int64_t)> holdUntil;
+  // The user's keys and clock, and their pace, from now on.
+  std::function<void()> takeOver;
+};
+
 // Plays a replay in place of the keys and the clock of the platform below,
-// and ends the run where and as the replay's did.
+// and ends the run where and as the replay's did. Watched, it keeps the pace
+// the clock readings tell, and the user's first key ends the playback:
+// Escape ends the program, any other key hands the run over to the user.
 class ReplayPlayer final : public ForwardingPlatform {
  public:
   ReplayPlayer(Platform& inner, const Replay& replay) : ForwardingPlatform(inner), replay_(replay) {}
+
+  void Watch(Watching watching);
 
   void AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) override;
   void FillTypeAhead(TypeAhead& typeAhead) override;
@@ -92,8 +106,28 @@ class ReplayPlayer final : public ForwardingPlatform {
   // A call begins: where the replay's run ended by the platform's hand,
   // this one ends too.
   void Enter();
+  // Holds poll `poll` until its time in the recorded run comes: between two
+  // clock changes the polls came evenly; where no two readings bound the
+  // poll, at the classic pace from the last change.
+  void KeepPace(std::uint64_t poll);
 
   const Replay& replay_;
+  std::optional<Watching> watching_;
+  bool handedOver_ = false;
+  // The recorded run's time at the polls of its clock changes, in hundredths
+  // from its first reading (a clock set back takes none).
+  struct PacePoint {
+    std::uint64_t poll;
+    double hundredths;
+  };
+  std::vector<PacePoint> pace_;
+  std::size_t nextPace_ = 0;
+  std::int64_t start_ = 0;  // steady clock nanoseconds when the playback began
+  std::uint64_t classic_ = 0;  // the playback's classic time, in quarter microseconds
+  // The classic time and the recorded run's time, in nanoseconds, at the
+  // latest clock change passed.
+  std::uint64_t anchorClassic_ = 0;
+  double anchorNanos_ = 0;
   CallPlace place_;
   std::uint32_t readings_ = 0;
   std::size_t nextKey_ = 0;

@@ -13,7 +13,9 @@ Run::Run(Platform& platform, const CommandLine& line, std::unique_ptr<Recording>
   };
   const int startEffect = replay ? replay->startEffect : line.startEffect;
   if (replay) {
-    layer(std::make_unique<ReplayPlayer>(*top, *replay));
+    auto next = std::make_unique<ReplayPlayer>(*top, *replay);
+    player = next.get();
+    layer(std::move(next));
   } else {
     if (line.startEffect > 1) layer(std::make_unique<StartingPlatform>(*top, line.startEffect));
     if (line.cycleSeconds) layer(std::make_unique<CyclingPlatform>(*top, *line.cycleSeconds));

@@ -24,7 +24,8 @@ struct Run {
 
   std::unique_ptr<Recording> recording;
   std::vector<std::unique_ptr<Platform>> layers;
-  ReplaySaver* saver = nullptr;  // among the layers, with --save-run
+  ReplayPlayer* player = nullptr;  // among the layers, with a replay
+  ReplaySaver* saver = nullptr;    // among the layers, with --save-run
   Platform* top;  // the platform the services talk to
   std::unique_ptr<Services> services;
   std::unique_ptr<Program> program;

@@ -116,11 +116,23 @@ def run(command, args, screenshot):
 
 
 def save_run(native, run_, scratch):
-    """The run saved as a replay by the native build: (name, path)."""
+    """The run saved as a replay by the native build: (name, path, its report)."""
     name, args, _ = run_
     path = scratch / f"{name}.replay"
-    subprocess.run([native] + args + ["--save-run", str(path)], capture_output=True, timeout=600, check=False)
-    return name, path
+    result = subprocess.run([native] + args + ["--report", "--save-run", str(path)], capture_output=True, timeout=600,
+                            check=False)
+    return name, path, result.stdout
+
+
+def check_played(native, saved):
+    """Lines for each replay whose native playback does not give the report of the run saved."""
+    problems = []
+    for name, path, report in saved:
+        played = subprocess.run([native, "--headless", "--play", str(path), "--report"], capture_output=True, timeout=600,
+                                check=False)
+        if played.stdout != report or not report:
+            problems.append(f"{name}: the native playback gives {played.stdout!r} where the run saved gave {report!r}")
+    return problems
 
 
 def compare(name, args, with_outputs, commands, scratch):
@@ -163,10 +175,11 @@ def main():
         with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
             saved = list(pool.map(lambda run_: save_run(options.native, run_, Path(scratch)),
                                   [r for r in runs if r[2]]))
-        runs += [(f"{name}.played", ["--headless", "--play", str(path)], True) for name, path in saved]
+        runs += [(f"{name}.played", ["--headless", "--play", str(path)], True) for name, path, _ in saved]
         with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
             futures = [pool.submit(compare, name, args, outputs, commands, Path(scratch)) for name, args, outputs in runs]
             problems = [line for future in futures for line in future.result()]
+        problems += check_played(options.native, saved)
     targets = ", ".join(name for name, _ in options.target)
     if problems:
         print("\n".join(problems), file=sys.stderr)

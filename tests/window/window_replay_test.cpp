@@ -1,12 +1,15 @@
 // A run watched in the window, saved with --save-run, played back headless:
 // the same report, screenshot and exit status, whichever way the window's
-// run ended (Escape, a signal, the display taking the window away).
+// run ended (Escape, a signal, the display taking the window away). And a
+// replay played in the window: at its pace, until a key takes over.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "support/pictures.h"
@@ -83,9 +86,63 @@ TEST(WindowReplay, AScreensaverRunEndedFromOutsidePlaysBackToItsEnd) {
     }
     const int status = demo.Wait();
     EXPECT_EQ(status, signal ? 128 + SIGTERM : 3) << demo.err();
-    ASSERT_GE(ReportNumber(demo.out(), "effect").value_or(0), 2) << demo.out();
+    // --cycle's spaces are among the keys the replay holds.
+    std::ifstream in(saved.replay);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(" 32 0\n"), std::string::npos) << text.substr(0, 200);
     ExpectPlaysBackAs(saved, status, demo.out());
   }
+}
+
+// A headless run of `seconds` of clock time with a key now and then, saved.
+std::string SavedHeadlessRun(const std::string& name, int seconds, const std::string& keys) {
+  const std::string path = ScratchDir() + name + ".replay";
+  std::vector<std::string> args = {"--headless", "--polls-per-hundredth", "20", "--max-polls",
+                                   std::to_string(seconds * 2000), "--save-run", path};
+  if (!keys.empty()) args.insert(args.end(), {"--keys", keys});
+  EXPECT_EQ(RunVgademo(args).status, 0);
+  return path;
+}
+
+// Left alone, the window plays the replay to its end at the pace its clock
+// tells, --speed times it, and ends as the run saved did.
+TEST(WindowReplay, APlaybackKeepsTheRecordedPaceAndEndsAsTheRunDid) {
+  const std::string replay = SavedHeadlessRun("paced", 4, "1:a,3000:b");  // four seconds of clock
+  const BinaryResult headless = RunVgademo({"--headless", "--play", replay, "--report"});
+  const auto start = std::chrono::steady_clock::now();
+  WindowRun run({"--window", "--play", replay, "--speed", "2", "--report"});
+  ASSERT_TRUE(run.up()) << run.why();
+  ASSERT_EQ(run.demo->Wait(), 0) << run.demo->err();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(run.demo->out(), headless.out);
+  // Two seconds at twice the pace; held back, never ahead of it.
+  EXPECT_GE(seconds, 1.8);
+}
+
+// The user's first key ends the playback and is taken by it; the run is the
+// user's from there. Escape during the playback ends the program.
+TEST(WindowReplay, AKeyHandsTheRunOverAndEscapeEndsIt) {
+  const std::string replay = SavedHeadlessRun("handed_over", 60, "");  // a minute of effect 1
+  {
+    WindowRun run({"--window", "--play", replay, "--report"});
+    ASSERT_TRUE(run.up()) << run.why();
+    Pause(500);
+    run.demo->Press({"a"});  // ends the playback: effect 1 goes on
+    Pause(500);
+    run.demo->Press({"b", "c"});  // the user's: effects 2 and 3
+    Pause(300);
+    run.demo->Press({"Escape"});
+    ASSERT_EQ(run.demo->Wait(), 0) << run.demo->err();
+    EXPECT_NE(run.demo->out().find("\"end\": \"escape\""), std::string::npos) << run.demo->out();
+    EXPECT_EQ(ReportNumber(run.demo->out(), "effect"), 3) << run.demo->out();
+  }
+  WindowRun run({"--window", "--play", replay, "--report"});
+  ASSERT_TRUE(run.up()) << run.why();
+  Pause(500);
+  run.demo->Press({"Escape"});
+  ASSERT_EQ(run.demo->Wait(), 0) << run.demo->err();
+  EXPECT_EQ(ReportNumber(run.demo->out(), "effect"), 1) << run.demo->out();
+  EXPECT_EQ(ReportLastKey(run.demo->out()), std::vector<int>{27});
 }
 
 }  // namespace

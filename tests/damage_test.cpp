@@ -8,11 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +17,7 @@
 #include "app/run.h"
 #include "platform/common/picture.h"
 #include "platform/headless/headless_platform.h"
+#include "recorded_runs.h"
 #include "services/classic_time.h"
 #include "services/services.h"
 #include "support/stand_in_platforms.h"
@@ -196,20 +194,11 @@ TEST(Damage, MarksLittleMoreThanTheShape) {
   }
 }
 
-std::vector<std::string> ReadLines(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) lines.push_back(line);
-  }
-  return lines;
-}
-
 class RecordedRun : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RecordedRun, LosesNoChangeAndThePictureFromDamageIsWhole) {
   std::string error;
-  const auto line = ParseCommandLine(ReadLines(std::filesystem::path(VGADEMO_REPLAY_DIR) / (GetParam() + ".args")), error);
+  const auto line = ParseCommandLine(testing::ReplayArguments(GetParam()), error);
   ASSERT_TRUE(line) << error;
   HeadlessPlatform headless(line->headlessOptions);
   DamageWatch watch(headless, 1e6 / Recording::kHeadlessRefreshHertz, kFewPlaces);
@@ -221,16 +210,7 @@ TEST_P(RecordedRun, LosesNoChangeAndThePictureFromDamageIsWhole) {
   EXPECT_GT(watch.frames(), 0u);
 }
 
-std::vector<std::string> ReplayNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(VGADEMO_REPLAY_DIR)) {
-    if (entry.path().extension() == ".args") names.push_back(entry.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-INSTANTIATE_TEST_SUITE_P(Replays, RecordedRun, ::testing::ValuesIn(ReplayNames()),
+INSTANTIATE_TEST_SUITE_P(Replays, RecordedRun, ::testing::ValuesIn(testing::ReplayNames()),
                          [](const ::testing::TestParamInfo<std::string>& param) { return param.param; });
 
 }  // namespace

@@ -113,9 +113,14 @@ TEST(CommandLine, PlayTakesTheRunFromTheReplay) {
               std::string::npos)
         << error;
   }
-  std::string error;
-  EXPECT_FALSE(Parse({"--play"}, &error));
-  EXPECT_NE(error.find("--play needs a file name"), std::string::npos) << error;
+  for (const auto& [args, reason] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--play"}, "--play needs a file name"},
+           {{"--print-keys"}, "--print-keys needs --play"},
+           {{"--play", "r", "--print-keys", "--report"}, "--print-keys prints and runs nothing: drop --report"}}) {
+    std::string error;
+    EXPECT_FALSE(Parse(args, &error));
+    EXPECT_NE(error.find(reason), std::string::npos) << error;
+  }
 }
 
 // --root, --window-id and the screensaver's variable choose an existing

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "app/replay.h"
+#include "app/replay_keys.h"
 #include "app/report.h"
 #include "app/run.h"
 #include "support/stand_in_platforms.h"
+#include "support/test_platform.h"
 
 namespace vgademo::testing {
 namespace {
@@ -180,6 +182,44 @@ TEST(ReplayFile, EveryCutShortReplayIsRefused) {
     if (size > 0) {
       EXPECT_NE(error.find("cut short"), std::string::npos) << "cut at byte " << size << ": " << error;
     }
+  }
+}
+
+// A replay prints as a key script only where a headless run can make it:
+// named keys, a clock that steps every N polls from poll 0, an end at a poll.
+TEST(ReplayFile, AKeyScriptIsPrintedOnlyWhereTheRunAllowsIt) {
+  const auto saved = [](Platform& platform) {
+    CommandLine line;
+    line.saveRunPath = "unused";
+    Replay replay;
+    Play(platform, line, nullptr, &replay);
+    return replay;
+  };
+  testing::TestPlatform still;
+  still.keys = {{4, {'q', 16}}, {9, {0, 59}}, {30, {27, 1}}};
+  LivePlatform untranslated, moving, closed;
+  untranslated.keys = {{3, {0, 0}}, {9, {27, 0}}};
+  moving.keys = {{3, {'a', 0}}, {900, {27, 0}}};
+  closed.keys = {{3, {'a', 0}}};
+  closed.endInRequest = 5000;
+  const struct {
+    const char* name;
+    Replay replay;
+    std::string printed;  // joined by spaces, or why not
+  } cases[] = {
+      {"a still clock", saved(still),
+       "--headless --time 12:00:00.00 --polls-per-hundredth 0 --keys 4:q,9:f1,30:esc"},
+      {"an untranslated key", saved(untranslated), "the key before poll 3 (character 0, scan code 0) has no name"},
+      {"a clock off the poll count", saved(moving), "do not come at a steady number of polls"},
+      {"an end inside the drawing", saved(closed), "it ended inside the drawing after poll"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    const auto args = HeadlessArgumentsOf(c.replay, why);
+    std::string joined;
+    for (const std::string& arg : args.value_or(std::vector<std::string>{})) joined += (joined.empty() ? "" : " ") + arg;
+    EXPECT_NE((args ? joined : why).find(c.printed), std::string::npos) << (args ? joined : why);
   }
 }
 

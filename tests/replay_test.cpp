@@ -89,6 +89,24 @@ TEST_P(Replay, SavedAndPlayedBackGivesTheSameReportAndPicture) {
   ExpectSavedRunPlaysBack(ReplayArguments(GetParam()), GetParam());
 }
 
+// The key script a replay prints makes the run again: each recorded case,
+// saved and printed, gives its recorded report.
+TEST_P(Replay, ItsPrintedKeyScriptMakesTheSameRun) {
+  const std::string saved = ScratchDir() + GetParam() + ".printed.replay";
+  auto args = ReplayArguments(GetParam());
+  args.insert(args.end(), {"--save-run", saved});
+  ASSERT_EQ(RunVgademo(args).status, 0);
+  const BinaryResult printed = RunVgademo({"--play", saved, "--print-keys"});
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  std::vector<std::string> printedArgs;
+  std::istringstream lines(printed.out);
+  for (std::string line; std::getline(lines, line);) printedArgs.push_back(line);
+  printedArgs.push_back("--report");
+  const BinaryResult result = RunVgademo(printedArgs);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, ReadBytes((kReplayDir / (GetParam() + ".json")).string())) << printed.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Recorded, Replay, ::testing::ValuesIn(ReplayNames()),
                          [](const ::testing::TestParamInfo<std::string>& param) { return param.param; });
 

@@ -216,6 +216,10 @@ constexpr std::array kOptions = {
            "scales it; a key takes over, Escape ends)",
            "needs a file name",
            SetName<&CommandLine::playPath>},
+    Option{"--print-keys", "", Mode::Any,
+           "with --play: print the headless command line (one\n"
+           "argument a line) that makes the same run, and exit",
+           "", SetFlag<&CommandLine::printKeys>},
     Option{"--report", "", Mode::Any, "print the run's end state as JSON when the run ends", "",
            SetFlag<&CommandLine::report>},
     Option{"--help", "", Mode::Any, "show this text", "",
@@ -371,6 +375,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
   if (given.count("--window") + given.count("--root") + given.count("--window-id") > 1) {
     return fail("options --window, --root and --window-id each choose where to draw: give one of them");
+  }
+  if (line.printKeys) {
+    if (!line.playPath) return fail("option --print-keys needs --play");
+    for (const std::string_view name : {"--screenshot", "--record", "--report", "--save-run"}) {
+      if (given.count(name) != 0) return fail("option --print-keys prints and runs nothing: drop " + std::string(name));
+    }
   }
   if (line.playPath) {
     std::string held;

@@ -29,6 +29,7 @@ struct CommandLine {
   // keys, the clock, --start and --cycle.
   std::optional<std::string> saveRunPath;
   std::optional<std::string> playPath;
+  bool printKeys = false;
 };
 
 // What a screensaver puts in the environment of the program it starts: the

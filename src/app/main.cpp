@@ -17,6 +17,7 @@
 #include "app/print_screen.h"
 #include "app/recording.h"
 #include "app/replay.h"
+#include "app/replay_keys.h"
 #include "app/report.h"
 #include "app/run.h"
 #include "app/screenshot.h"
@@ -169,6 +170,17 @@ int main(int argc, char** argv) {
 
   std::optional<Replay> replay;
   if (!LoadReplay(*line, replay)) return kUsageStatus;
+  if (line->printKeys) {
+    const auto args = HeadlessArgumentsOf(*replay, error);
+    if (!args) {
+      std::fprintf(stderr, "vgademo: replay %s: no key script makes this run: %s\n", line->playPath->c_str(),
+                   error.c_str());
+      return kUsageStatus;
+    }
+    std::string text;
+    for (const std::string& arg : *args) text += arg + "\n";
+    return WriteOutput(text, "the key script") ? 0 : kOutputStatus;
+  }
   std::unique_ptr<OutputFile> replayFile;
   std::unique_ptr<Recording> recording;
   if (line->headless) {

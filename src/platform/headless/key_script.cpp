@@ -35,6 +35,18 @@ std::optional<KeyEntry> KeyByName(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<std::string_view> NameOfKey(KeyEntry key) {
+  static constexpr std::string_view kCharacters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  if (const std::size_t at = kCharacters.find(static_cast<char>(key.character)); key.character != 0 &&
+                                                                               at != std::string_view::npos) {
+    return kCharacters.substr(at, 1);
+  }
+  for (const NamedKey& named : kNamedKeys) {
+    if (key.character != 0 ? named.key.character == key.character : named.key == key) return named.name;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::vector<ScriptedKey>> ParseKeyScript(std::string_view script, std::string& error) {
   std::vector<ScriptedKey> keys;
   std::size_t start = 0;

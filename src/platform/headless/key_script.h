@@ -19,6 +19,11 @@ struct ScriptedKey {
 // The key a US PC keyboard gives for a name such as "a", "esc", "f1", "pgdn".
 std::optional<KeyEntry> KeyByName(std::string_view name);
 
+// The name a key script gives the key, or nullopt for a key it cannot
+// write. A key that types a character is named by it alone, as a poll
+// returns it.
+std::optional<std::string_view> NameOfKey(KeyEntry key);
+
 // Parses a key script; on error returns nullopt and names the bad item in
 // `error`. Keys come back in script order.
 std::optional<std::vector<ScriptedKey>> ParseKeyScript(std::string_view script, std::string& error);

@@ -71,8 +71,8 @@ std::string ReadBytes(const std::string& path) {
 }
 
 // Saved with --save-run and played with --play: the same report, the same
-// picture, the same exit status.
-void ExpectSavedRunPlaysBack(const std::vector<std::string>& arguments, const std::string& name) {
+// picture, the same exit status. Returns the replay's path.
+std::string ExpectSavedRunPlaysBack(const std::vector<std::string>& arguments, const std::string& name) {
   const std::string saved = ScratchDir() + name + ".replay", live = ScratchDir() + name + ".live.png",
                     played = ScratchDir() + name + ".played.png";
   auto args = arguments;
@@ -83,19 +83,13 @@ void ExpectSavedRunPlaysBack(const std::vector<std::string>& arguments, const st
   EXPECT_EQ(replayed.out, original.out);
   EXPECT_FALSE(original.out.empty());
   EXPECT_EQ(ReadBytes(played), ReadBytes(live));
+  return saved;
 }
 
-TEST_P(Replay, SavedAndPlayedBackGivesTheSameReportAndPicture) {
-  ExpectSavedRunPlaysBack(ReplayArguments(GetParam()), GetParam());
-}
-
-// The key script a replay prints makes the run again: each recorded case,
-// saved and printed, gives its recorded report.
-TEST_P(Replay, ItsPrintedKeyScriptMakesTheSameRun) {
-  const std::string saved = ScratchDir() + GetParam() + ".printed.replay";
-  auto args = ReplayArguments(GetParam());
-  args.insert(args.end(), {"--save-run", saved});
-  ASSERT_EQ(RunVgademo(args).status, 0);
+// Each recorded case saved, played back, and printed as a key script that
+// makes the run again: its recorded report each time.
+TEST_P(Replay, SavedPlayedBackAndPrintedGivesTheSameRun) {
+  const std::string saved = ExpectSavedRunPlaysBack(ReplayArguments(GetParam()), GetParam());
   const BinaryResult printed = RunVgademo({"--play", saved, "--print-keys"});
   ASSERT_EQ(printed.status, 0) << printed.err;
   std::vector<std::string> printedArgs;

@@ -250,7 +250,8 @@ bool DecodeQueryText(std::string_view text, std::string& decoded) {
 
 // The options a page's query may give: those that choose the run.
 constexpr std::string_view kPageOptions[] = {"--speed", "--scale", "--headless", "--keys", "--time",
-                                             "--polls-per-hundredth", "--max-polls", "--cycle", "--start"};
+                                             "--polls-per-hundredth", "--max-polls", "--cycle", "--start",
+                                             "--play", "--save-run"};
 
 // What a replay holds, and so --play refuses.
 constexpr std::string_view kHeldByReplay[] = {"--keys", "--time", "--polls-per-hundredth", "--start", "--cycle"};

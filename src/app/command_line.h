@@ -43,9 +43,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 
 // The page's query (without its '?'), NAME or NAME=VALUE items joined by '&'
 // and %-escaped, as the options --NAME[=VALUE] they stand for, through the
-// same table and checks. The page takes the options that choose the run;
-// those that write files, --window, --help and --version are refused, as is
-// any name that is no option.
+// same table and checks. The page takes the options that choose the run,
+// --play (a file beside the page, which the page fetches) and --save-run (a
+// download); those that write files, --window, --help and --version are
+// refused, as is any name that is no option.
 std::optional<CommandLine> ParseQuery(std::string_view query, std::string& error);
 
 // The --help text, made from the table of options.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/replay.h"
 #include "app/report.h"
 #include "app/run.h"
 #include "platform/web/page.h"
@@ -26,7 +27,7 @@ std::string EndLine(const vgademo::RunOutcome& outcome, std::uint64_t polls) {
     case EndReason::Fault: line += ": " + std::string(vgademo::FaultMessage(*outcome.fault)); break;
     default: break;
   }
-  return line + ". Reload the page to start again.";
+  return line + ". Reload the page to start again, or drop a replay on it to play that.";
 }
 
 }  // namespace
@@ -54,11 +55,28 @@ int main() {
     page::Refuse("vgademo: " + error);
     return 2;
   }
+  // A replay, read whole before anything is drawn; kept as long as the run.
+  const Replay* replay = nullptr;
+  if (line->playPath) {
+    auto read = ReadReplay(page::ReplayText(), VGADEMO_VERSION, error);
+    if (!read) {
+      page::Refuse("vgademo: replay " + *line->playPath + ": " + error);
+      return 2;
+    }
+    replay = new Replay(std::move(*read));
+  }
   const PictureScale scale = line->windowOptions.scale;
-  auto* platform = line->headless ? new PagePlatform(line->headlessOptions, scale)
-                                  : new PagePlatform(line->windowOptions.speed, scale);
-  gRun = new Run(*platform, *line, nullptr);
+  // A playback keeps the recorded pace itself, --speed times it.
+  const std::optional<double> speed = replay ? std::nullopt : line->windowOptions.speed;
+  auto* platform = line->headless ? new PagePlatform(line->headlessOptions, scale) : new PagePlatform(speed, scale);
+  gRun = new Run(*platform, *line, nullptr, replay);
+  if (gRun->player && !line->headless) {
+    const std::optional<double> pace = line->windowOptions.speed;
+    gRun->player->Watch({pace, [platform](std::int64_t deadline) { platform->HoldUntil(deadline); },
+                         [platform, pace] { platform->PaceAt(pace); }});
+  }
   const RunOutcome outcome = gRun->Go();
+  if (gRun->saver) page::Download(*line->saveRunPath, FormatReplay(gRun->saver->Ended(outcome.reason, outcome.status)));
   page::Finish(FormatReport(*gRun->program, outcome), EndLine(outcome, gRun->services->pollsMade()));
   return outcome.status;
 }

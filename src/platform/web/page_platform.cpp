@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -75,6 +76,15 @@ void PagePlatform::AfterPoll(std::uint64_t pollNumber) {
 std::int32_t PagePlatform::TimeOfDayHundredths() {
   return script_ ? script_->TimeOfDayHundredths() : TickHundredths(clock_.MicrosSinceMidnight());
 }
+
+void PagePlatform::HoldUntil(std::int64_t deadline) {
+  const std::int64_t now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  SleepUntil(Now() + (deadline - now));
+  pacer_.Check(*this);
+}
+
+void PagePlatform::PaceAt(std::optional<double> speed) { pacer_ = Pacer(speed, kFramePeriod, true, Now()); }
 
 Nanos PagePlatform::Now() { return static_cast<Nanos>(emscripten_get_now() * 1e6); }
 

@@ -40,6 +40,12 @@ class PagePlatform final : public Platform, private PaceHost {
   // Keys go back to the browser; the canvas keeps the last picture.
   void RestoreStartMode() override;
 
+  // A playback's pace, as the window's (window_module.h): holds the drawing
+  // until `deadline` of std::chrono::steady_clock, giving the browser its
+  // turn; and the user's pace from the hand-over on.
+  void HoldUntil(std::int64_t deadline);
+  void PaceAt(std::optional<double> speed);
+
  private:
   PagePlatform(std::optional<double> speed, std::optional<HeadlessOptions> script, PictureScale scale);
 

@@ -52,6 +52,23 @@ bool ParseSpeed(std::string_view text, std::optional<double>& speed) {
   return true;
 }
 
+// A size in bytes: a whole number, 1 or more, with K, M or G for thousands,
+// millions or billions.
+bool ParseSize(std::string_view text, std::uint64_t& bytes) {
+  std::uint64_t unit = 1;
+  if (!text.empty()) {
+    const std::string_view units = "KMG";
+    if (const auto at = units.find(text.back()); at != std::string_view::npos) {
+      for (std::size_t i = 0; i <= at; ++i) unit *= 1000;
+      text.remove_suffix(1);
+    }
+  }
+  std::uint64_t count = 0;
+  if (!ParseWhole(text, count) || count < 1 || count > UINT64_MAX / unit) return false;
+  bytes = count * unit;
+  return true;
+}
+
 // An X window's id, decimal or 0x hex. X ids have their top three bits
 // clear, and 0 is no window.
 bool ParseWindowId(std::string_view text, unsigned long& id) {
@@ -213,6 +230,12 @@ constexpr std::array kOptions = {
              return ParseWhole(value, line.recordScale) && line.recordScale >= 1 &&
                     line.recordScale <= Recording::kLargestScale;
            }},
+    Option{"--record-limit", "SIZE", Mode::Any,
+           "stop the recording before it grows past SIZE bytes;\n"
+           "K, M or G for thousands, millions, billions\n"
+           "(default 1G); the run goes on",
+           "needs a size in bytes, 1 or more, such as 500M or 2G",
+           [](std::string_view value, CommandLine& line, std::string&) { return ParseSize(value, line.recordLimitBytes); }},
     Option{"--report", "", Mode::Any, "print the run's end state as JSON when the run ends", "",
            SetFlag<&CommandLine::report>},
     Option{"--help", "", Mode::Any, "show this text", "",
@@ -352,7 +375,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
 
   if (line.help || line.version) return line;
-  if (given.count("--record-scale") != 0 && !line.recordPath) return fail("option --record-scale needs --record");
+  for (const char* name : {"--record-scale", "--record-limit"}) {
+    if (given.count(name) != 0 && !line.recordPath) return fail("option " + std::string(name) + " needs --record");
+  }
   const auto givenOf = [&](Mode mode) {
     for (const std::string_view name : given) {
       if (FindOption(name)->mode == mode) return true;

@@ -73,7 +73,7 @@ int Finish(const vgademo::CommandLine& line, const vgademo::Program& program, co
     written = false;
   }
   if (recording != nullptr && !recording->Finish(screen, error)) {
-    CannotWrite("recording", *line.recordPath, error);
+    if (!error.empty()) CannotWrite("recording", *line.recordPath, error);  // else told when it stopped
     written = false;
   }
   if (line.report && !WriteOutput(vgademo::FormatReport(program, outcome) + "\n", "the report")) written = false;
@@ -108,9 +108,15 @@ bool OutputsApart(const vgademo::CommandLine& line, std::string& error) {
 bool StartRecording(const vgademo::CommandLine& line, int refreshHertz, std::unique_ptr<vgademo::Recording>& recording) {
   if (!line.recordPath) return true;
   std::string error;
-  recording = vgademo::Recording::Create(*line.recordPath, line.recordScale, refreshHertz, error);
-  if (!recording) CannotWrite("recording", *line.recordPath, error);
-  return recording != nullptr;
+  recording =
+      vgademo::Recording::Create(*line.recordPath, line.recordScale, refreshHertz, error, line.recordLimitBytes);
+  if (!recording) {
+    CannotWrite("recording", *line.recordPath, error);
+    return false;
+  }
+  // A recording that stops early says so when it happens: the run may go on for long.
+  recording->OnStop([](const std::string& told) { std::fprintf(stderr, "vgademo: %s\n", told.c_str()); });
+  return true;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/run.h"
 #include "app/screenshot.h"
 #include "platform/headless/headless_platform.h"
+#include "services/shown_text.h"
 #include "platform/sdl/window_module.h"
 #if VGADEMO_WINDOW
 #include "app/window_loader.h"
@@ -43,6 +44,9 @@ void HoldStandardStreams() {
   }
 }
 
+// A message on standard error, what came from outside shown safely.
+void Say(const std::string& message) { std::fprintf(stderr, "vgademo: %s\n", vgademo::Shown(message).c_str()); }
+
 // Writes `text` to standard output; false, with a message, when it did not
 // all get there (closed, full, or a reader that went away).
 bool WriteOutput(const std::string& text, const char* what) {
@@ -50,14 +54,14 @@ bool WriteOutput(const std::string& text, const char* what) {
   const bool written = !gOutputClosed && std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
   if (!written) {
     const char* reason = gOutputClosed ? "standard output is closed" : std::strerror(errno ? errno : EIO);
-    std::fprintf(stderr, "vgademo: cannot write %s: %s\n", what, reason);
+    Say(std::string("cannot write ") + what + ": " + reason);
   }
   return written;
 }
 
 // An output file that could not be written, and why.
 void CannotWrite(const char* what, const std::string& path, const std::string& error) {
-  std::fprintf(stderr, "vgademo: cannot write %s %s: %s\n", what, path.c_str(), error.c_str());
+  Say(std::string("cannot write ") + what + " " + path + ": " + error);
 }
 
 // Writes what the command line asked for at the end of a run; the exit
@@ -115,7 +119,7 @@ bool StartRecording(const vgademo::CommandLine& line, int refreshHertz, std::uni
     return false;
   }
   // A recording that stops early says so when it happens: the run may go on for long.
-  recording->OnStop([](const std::string& told) { std::fprintf(stderr, "vgademo: %s\n", told.c_str()); });
+  recording->OnStop(Say);
   return true;
 }
 
@@ -132,13 +136,13 @@ int main(int argc, char** argv) {
   const auto line =
       ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error, std::getenv(kScreensaverWindowVariable));
   if (!line) {
-    std::fprintf(stderr, "vgademo: %s\n", error.c_str());
+    Say(error);
     return kUsageStatus;
   }
   if (line->help) return WriteOutput(UsageText(), "the help") ? 0 : kOutputStatus;
   if (line->version) return WriteOutput("vgademo " VGADEMO_VERSION "\n", "the version") ? 0 : kOutputStatus;
   if (!OutputsApart(*line, error)) {
-    std::fprintf(stderr, "vgademo: %s\n", error.c_str());
+    Say(error);
     return kUsageStatus;
   }
 
@@ -151,13 +155,13 @@ int main(int argc, char** argv) {
   }
 
 #if !VGADEMO_WINDOW
-  std::fprintf(stderr, "vgademo: this build has no window; run it with --headless\n");
+  Say("this build has no window; run it with --headless");
   return kNoDisplayStatus;
 #else
   int status = 0;
   const auto window = OpenWindow(line->windowOptions, error, status);
   if (!window) {
-    std::fprintf(stderr, "vgademo: %s\n", error.c_str());
+    Say(error);
     return status;
   }
   if (!StartRecording(*line, window->refreshHertz(), recording)) return kOutputStatus;
@@ -169,7 +173,7 @@ int main(int argc, char** argv) {
   window->FollowEffect(effect);
   window->OnPrintScreen([&] {
     if (!SaveScreenshot(run->program->stage.services.screen(), effect(), line->screenshotDir, error)) {
-      std::fprintf(stderr, "vgademo: %s\n", error.c_str());
+      Say(error);
     }
   });
   return Finish(*line, *run->program, run->Go(), run->recording.get());

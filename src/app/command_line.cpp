@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <cstdint>
 #include <set>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "app/cycling_platform.h"
 #include "app/recording.h"
 #include "sequencer/sequencer.h"
+#include "services/shown_text.h"
 
 namespace vgademo {
 namespace {
@@ -422,7 +424,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   return line;
 }
 
-std::optional<CommandLine> ParseQuery(std::string_view query, std::string& error) {
+namespace {
+
+std::optional<CommandLine> ParseQueryItems(std::string_view query, std::string& error) {
   std::vector<std::string> args;
   for (std::size_t end; !query.empty(); query.remove_prefix(std::min(end + 1, query.size()))) {
     end = std::min(query.find('&'), query.size());
@@ -448,18 +452,30 @@ std::optional<CommandLine> ParseQuery(std::string_view query, std::string& error
     const bool attach = equals != std::string_view::npos || !option->placeholder.empty();
     args.push_back(attach ? "--" + name + "=" + value : "--" + name);
   }
-  // The page shows the deterministic run too: its scale is taken alone, by
-  // the same option, and holds for either run.
-  const auto scale = std::find_if(args.begin(), args.end(), [](const std::string& arg) { return arg.rfind("--scale", 0) == 0; });
+  // The page shows the deterministic run too: its scale is taken apart, by
+  // the same option (given more than once, refused as it is), and holds for
+  // either run.
+  const auto isScale = [](const std::string& arg) { return arg.rfind("--scale", 0) == 0; };
+  std::vector<std::string> scales;
+  std::copy_if(args.begin(), args.end(), std::back_inserter(scales), isScale);
   std::optional<PictureScale> pictureScale;
-  if (scale != args.end()) {
-    const auto alone = ParseCommandLine({*scale}, error);
-    if (!alone) return std::nullopt;
-    pictureScale = alone->windowOptions.scale;
-    args.erase(scale);
+  if (!scales.empty()) {
+    const auto apart = ParseCommandLine(scales, error);
+    if (!apart) return std::nullopt;
+    pictureScale = apart->windowOptions.scale;
+    args.erase(std::remove_if(args.begin(), args.end(), isScale), args.end());
   }
   auto line = ParseCommandLine(args, error);
   if (line && pictureScale) line->windowOptions.scale = *pictureScale;
+  return line;
+}
+
+}  // namespace
+
+std::optional<CommandLine> ParseQuery(std::string_view query, std::string& error) {
+  auto line = ParseQueryItems(query, error);
+  // The page shows the message whole: a %00 or a control byte in it, escaped.
+  if (!line) error = Shown(error);
   return line;
 }
 

@@ -16,6 +16,7 @@ namespace {
 // reads its screen after the end too, and its platform keeps the canvas in
 // place. Never freed.
 vgademo::Run* gRun = nullptr;
+vgademo::PagePlatform* gPlatform = nullptr;
 
 std::string EndLine(const vgademo::RunOutcome& outcome, std::uint64_t polls) {
   using vgademo::EndReason;
@@ -44,6 +45,14 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* vgademo_screen_palette() {
   return gRun ? &gRun->services->screen().palette[0].red : nullptr;
 }
 
+// The page's controls and taps (web/page.js).
+EMSCRIPTEN_KEEPALIVE void vgademo_next() {
+  if (gPlatform) gPlatform->Next();
+}
+EMSCRIPTEN_KEEPALIVE void vgademo_end() {
+  if (gPlatform) gPlatform->End();
+}
+
 }  // extern "C"
 
 int main() {
@@ -54,10 +63,16 @@ int main() {
     page::Refuse("vgademo: " + error);
     return 2;
   }
+  // A frame starts nothing before the user has chosen it: the query is
+  // checked first, so that a bad one is refused at once.
+  if (line->embed) page::AwaitFocus();
   const PictureScale scale = line->windowOptions.scale;
   auto* platform = line->headless ? new PagePlatform(line->headlessOptions, scale)
                                   : new PagePlatform(line->windowOptions.speed, scale);
   gRun = new Run(*platform, *line, nullptr);
+  platform->FollowEffect([] { return static_cast<int>(gRun->program->effectNumber); });
+  gPlatform = platform;
+  page::Started();
   const RunOutcome outcome = gRun->Go();
   page::Finish(FormatReport(*gRun->program, outcome), EndLine(outcome, gRun->services->pollsMade()));
   return outcome.status;

@@ -27,11 +27,11 @@ after(() => site.close());
 const errorsOf = (console) => console.filter((entry) => entry.type === 'error' || entry.type === 'pageerror');
 const framesOf = (page) => page.evaluate(() => window.vgademo.frames);
 
-// Whether a device pixel lies under the full-screen button, which shows
-// over a corner until the mouse rests.
+// Whether a device pixel lies under the control bar, which shows
+// over a corner at first and while the mouse moves.
 async function buttonArea(page) {
   const box = await page.evaluate(() => {
-    const b = document.getElementById('full-screen').getBoundingClientRect();
+    const b = document.getElementById('controls').getBoundingClientRect();
     const r = window.devicePixelRatio;
     return [b.left * r, b.top * r, b.right * r, b.bottom * r];
   });

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/web/dom_keys.h"
 #include "platform/web/page.h"
 #include "services/numbers.h"
 
@@ -89,6 +88,10 @@ void PagePlatform::Present() {
   Rows rows{0, 0};
   if (screenChanged_ && screen_ != nullptr) rows = Convert(*screen_);
   screenChanged_ = false;
+  if (effect_ && effect_() != shownEffect_) {
+    shownEffect_ = effect_();
+    page::ShowEffect(shownEffect_);
+  }
   // A frame with nothing new to show is waited for all the same: unpaced
   // drawing gives the browser its turn nowhere else.
   page::PutPictureAtNextFrame(picture_.data(), rows.first, rows.end);
@@ -140,21 +143,29 @@ void PagePlatform::RestoreStartMode() {
   }
 }
 
-EM_BOOL PagePlatform::OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* self) {
-  auto& platform = *static_cast<PagePlatform*>(self);
-  // The system's own combinations stay the browser's.
-  if (event->metaKey) return EM_FALSE;
-  const KeyPress press = DomKeyPress({event->code, event->key, event->shiftKey != 0, event->ctrlKey != 0, event->altKey != 0});
-  if (IsModifierKey(press.usage)) return EM_FALSE;
-  if (platform.awaitingKey_) {
-    if (!event->repeat) {
-      platform.awaitingKey_ = false;
+void PagePlatform::Next() { Press({"Space", " "}, false); }
+void PagePlatform::End() { Press({"Escape", "Escape"}, false); }
+
+void PagePlatform::Press(const DomKeyEvent& event, bool repeat) {
+  if (!listening_) return;  // the run has ended, or its keys are scripted
+  if (awaitingKey_) {
+    if (!repeat) {
+      awaitingKey_ = false;
       page::Wake();
     }
-  } else {
-    platform.translator_.KeyDown(press);
-    platform.translator_.Text(DomKeyText(event->key));
+    return;
   }
+  translator_.KeyDown(DomKeyPress(event));
+  translator_.Text(DomKeyText(event.key));
+}
+
+EM_BOOL PagePlatform::OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* self) {
+  // The system's own combinations stay the browser's, and the keys of a
+  // focused control the control's.
+  if (event->metaKey || page::ControlsHaveFocus()) return EM_FALSE;
+  const DomKeyEvent key{event->code, event->key, event->shiftKey != 0, event->ctrlKey != 0, event->altKey != 0};
+  if (IsModifierKey(DomKeyPress(key).usage)) return EM_FALSE;
+  static_cast<PagePlatform*>(self)->Press(key, event->repeat != 0);
   // Taken by the page: no scrolling, no move of the focus, no shortcut.
   return EM_TRUE;
 }

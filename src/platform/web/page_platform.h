@@ -10,6 +10,7 @@
 #include <emscripten/html5.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/common/pc_clock.h"
 #include "platform/common/pc_keyboard.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/web/dom_keys.h"
 #include "platform/common/picture.h"
 #include "services/platform.h"
 
@@ -40,6 +42,13 @@ class PagePlatform final : public Platform, private PaceHost {
   // Keys go back to the browser; the canvas keeps the last picture.
   void RestoreStartMode() override;
 
+  // The page's controls and a tap: Next enters a space, as the space bar
+  // does, End an Escape.
+  void Next();
+  void End();
+  // The effect that runs, which the page tells the host page when it shows.
+  void FollowEffect(std::function<int()> effect) { effect_ = std::move(effect); }
+
  private:
   PagePlatform(std::optional<double> speed, std::optional<HeadlessOptions> script, PictureScale scale);
 
@@ -48,6 +57,7 @@ class PagePlatform final : public Platform, private PaceHost {
   void Present() override;
   void PumpEvents() override {}  // events come in while the page waits
 
+  void Press(const DomKeyEvent& event, bool repeat);
   static EM_BOOL OnKeyDown(int type, const EmscriptenKeyboardEvent* event, void* self);
   static EM_BOOL OnResize(int type, const EmscriptenUiEvent* event, void* self);
   void Place();
@@ -73,6 +83,8 @@ class PagePlatform final : public Platform, private PaceHost {
   KeyTranslator translator_{pending_};
   bool escapeQueued_ = false;  // in the program's buffer: a poll will take it
   LocalClock clock_;
+  std::function<int()> effect_;
+  int shownEffect_ = 0;  // the effect the page was last told of; 0 for none
 };
 
 }  // namespace vgademo

@@ -42,14 +42,16 @@
     },
   };
 
-  // The screen stays awake while the run is shown; the browser lets go of
-  // the lock when the page is hidden, and it is taken again when it shows.
+  // The screen stays awake while the run is shown: the lock is let go when
+  // the page is hidden (as the browser would) and taken again when it shows.
   // A browser that refuses it lets the screen sleep, nothing more.
   let running = false;
   let lock = null;
   let locking = null;
   const keepAwake = async () => {
-    if (!running || document.visibilityState !== 'visible' || lock || locking || !navigator.wakeLock) return;
+    const shown = document.visibilityState === 'visible';
+    if (lock && !shown) lock.release();
+    if (!running || !shown || lock || locking || !navigator.wakeLock) return;
     try {
       locking = navigator.wakeLock.request('screen');
       lock = await locking;

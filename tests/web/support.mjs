@@ -18,17 +18,20 @@ export const nativeProgram = process.env.VGADEMO_NATIVE ?? join(repo, 'build/gcc
 export const kWidth = 640;
 export const kHeight = 480;
 
-// The page on a local server and a browser to show it; `close` ends both.
-export async function startPage(browserArgs = []) {
-  const server = await serve(pageDir);
+// The page (or the bundle at `root`) on a local server and a browser to show
+// it; `close` ends both.
+export async function startPage(browserArgs = [], root = pageDir) {
+  const server = await serve(root);
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: browserArgs });
   const url = `http://localhost:${server.address().port}/`;
   return {
     url,
     browser,
+    server,
     async close() {
       await browser.close();
-      await new Promise((done) => server.close(done));
+      server.closeAllConnections();
+      await new Promise((done) => server.close(() => done()));
     },
   };
 }
@@ -190,3 +193,6 @@ export const pageScreen = (page) =>
     const screen = window.vgademo.screen();
     return screen && { attributes: Array.from(screen.attributes), palette: screen.palette };
   });
+
+// A phone held upright: 390x844 CSS pixels at 3 device pixels each, touch.
+export const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };

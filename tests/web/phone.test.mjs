@@ -27,6 +27,11 @@ const recordEffects = (page) => page.evaluate(() => {
   window.addEventListener('vgademo-effect', (event) => window.announced.push(event.detail.effect));
 });
 const centre = { x: 195, y: 422 };
+// The control bar in place, or slid out of sight.
+const barShown = (page, shown) => page.waitForFunction((s) => {
+  const box = document.getElementById('controls').getBoundingClientRect();
+  return s ? box.top >= 0 : box.bottom <= 0;
+}, shown);
 
 test('on a phone a tap moves on, once a tap, through all twelve effects, and the bar\'s End ends the run', async () => {
   const { page, context, console } = await open(site, '', kPhone);
@@ -42,10 +47,9 @@ test('on a phone a tap moves on, once a tap, through all twelve effects, and the
     assert.deepEqual(await page.evaluate(() => window.announced), [2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1]);
     // The bar has hidden itself by now; a tap near the top brings it back
     // and moves nothing on.
-    await page.waitForFunction(() => getComputedStyle(document.getElementById('controls')).opacity === '0');
+    await barShown(page, false);
     await page.touchscreen.tap(centre.x, 20);
-    await page.waitForFunction(() => getComputedStyle(document.getElementById('controls')).opacity === '1');
-    await page.waitForTimeout(300);  // the transition
+    await barShown(page, true);
     await page.screenshot({ path: join(shots, 'phone-bar.png') });
     assert.equal(await effectOf(page), 1);
     await page.getByRole('button', { name: 'End' }).tap();
@@ -64,13 +68,13 @@ test('a long press shows the bar without moving on; the bar works from the keybo
   const { page, context, console } = await open(site, '', kPhone);
   try {
     await waitForEffect(page, 1);
-    await page.waitForFunction(() => getComputedStyle(document.getElementById('controls')).opacity === '0');
+    await barShown(page, false);
     const cdp = await context.newCDPSession(page);
     const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
     await touch('touchStart', [centre]);
     await page.waitForTimeout(700);
     await touch('touchEnd', []);
-    await page.waitForFunction(() => getComputedStyle(document.getElementById('controls')).opacity === '1');
+    await barShown(page, true);
     assert.equal(await effectOf(page), 1);
     // The controls by their role and name, as a screen reader finds them.
     const bar = page.getByRole('toolbar', { name: 'vgademo' });

@@ -223,9 +223,12 @@
     if (running && pointerType !== 'mouse') event.preventDefault();
   });
 
-  // Offline after one visit (sw.js); a browser without service workers, or
-  // one that refuses them, runs the page all the same.
-  if (navigator.serviceWorker) navigator.serviceWorker.register('sw.js').catch(() => {});
+  // Offline after one visit (sw.js), cached once the page has loaded; a
+  // browser without service workers, or one that refuses them, runs the page
+  // all the same.
+  if (navigator.serviceWorker) {
+    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+  }
 
   if (typeof WebAssembly !== 'object') {
     fail('vgademo runs in WebAssembly, which this browser does not have.');

@@ -13,10 +13,8 @@ import { gunzipSync } from 'node:zlib';
 
 import { chromium } from 'playwright-core';
 
-import { kPhone, open, pageDir, readPng, repo, startPage, waitForReport } from './support.mjs';
+import { errorsOf, kPhone, open, pageDir, readPng, repo, startPage, waitForEffect, waitForReport } from './support.mjs';
 
-const errorsOf = (console) => console.filter((entry) => entry.type === 'error' || entry.type === 'pageerror');
-const waitForEffect = (page, effect) => page.waitForFunction((e) => window.vgademo.effect === e, effect, { timeout: 10_000 });
 const controlled = (page) => page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10_000 });
 const stopServer = (site) => {
   site.server.closeAllConnections();
@@ -172,14 +170,8 @@ test('a browser that has or allows no service worker or wake lock runs the page 
     }],
   ];
   for (const [name, options, refuse] of refusals) {
-    const context = await site.browser.newContext({ ...kPhone, ...options });
+    const { page, context, console } = await open(site, '', { ...kPhone, ...options }, refuse);
     try {
-      const page = await context.newPage();
-      const console = [];
-      page.on('console', (message) => console.push({ type: message.type(), text: message.text() }));
-      page.on('pageerror', (error) => console.push({ type: 'pageerror', text: error.message }));
-      if (refuse) await page.addInitScript(refuse);
-      await page.goto(site.url);
       await waitForEffect(page, 1);
       await page.touchscreen.tap(195, 422);
       await waitForEffect(page, 2);

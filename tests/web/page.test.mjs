@@ -7,7 +7,7 @@ import http from 'node:http';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { canvasPlace, fillTaps, kHeight, kWidth, open, pageScreen, readPng, repo, scaleRule, startPage, waitForReport, widen } from './support.mjs';
+import { canvasPlace, errorsOf, fillTaps, kHeight, kWidth, open, pageScreen, readPng, repo, scaleRule, startPage, waitForReport, widen } from './support.mjs';
 
 const shots = process.env.VGADEMO_SCREENSHOT_DIR ?? join(repo, 'build/web/screenshots');
 mkdirSync(shots, { recursive: true });
@@ -24,7 +24,6 @@ before(async () => {
 });
 after(() => site.close());
 
-const errorsOf = (console) => console.filter((entry) => entry.type === 'error' || entry.type === 'pageerror');
 const framesOf = (page) => page.evaluate(() => window.vgademo.frames);
 
 // Whether a device pixel lies under the control bar, which shows

@@ -7,7 +7,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { canvasPlace, kPhone, open, repo, scaleRule, startPage, waitForReport } from './support.mjs';
+import { canvasPlace, errorsOf, kPhone, open, repo, scaleRule, startPage, waitForEffect, waitForReport } from './support.mjs';
 
 const shots = process.env.VGADEMO_SCREENSHOT_DIR ?? join(repo, 'build/web/screenshots');
 mkdirSync(shots, { recursive: true });
@@ -18,9 +18,7 @@ before(async () => {
 });
 after(() => site.close());
 
-const errorsOf = (console) => console.filter((entry) => entry.type === 'error' || entry.type === 'pageerror');
 const effectOf = (page) => page.evaluate(() => window.vgademo.effect);
-const waitForEffect = (page, effect) => page.waitForFunction((e) => window.vgademo.effect === e, effect, { timeout: 10_000 });
 // The effects the page announced, in order.
 const recordEffects = (page) => page.evaluate(() => {
   window.announced = [];
@@ -209,28 +207,26 @@ test('a click moves on once; a double-click switches to full screen and moves on
 });
 
 test('the screen is kept awake while the run is shown: let go when hidden or ended, taken again when shown', async () => {
-  const { page, context, console } = await open(site, '', kPhone);
+  // What the page asks for and what the browser answers, seen from inside.
+  const { page, context, console } = await open(site, '', kPhone, () => {
+    window.locks = [];
+    if (!navigator.wakeLock) return;
+    const request = navigator.wakeLock.request.bind(navigator.wakeLock);
+    navigator.wakeLock.request = async (type) => {
+      const entry = { type, state: 'asked' };
+      window.locks.push(entry);
+      try {
+        const sentinel = await request(type);
+        entry.state = 'held';
+        sentinel.addEventListener('release', () => { entry.state = 'released'; });
+        return sentinel;
+      } catch (error) {
+        entry.state = 'refused';
+        throw error;
+      }
+    };
+  });
   try {
-    // What the page asks for and what the browser answers, seen from inside.
-    await page.addInitScript(() => {
-      window.locks = [];
-      if (!navigator.wakeLock) return;
-      const request = navigator.wakeLock.request.bind(navigator.wakeLock);
-      navigator.wakeLock.request = async (type) => {
-        const entry = { type, state: 'asked' };
-        window.locks.push(entry);
-        try {
-          const sentinel = await request(type);
-          entry.state = 'held';
-          sentinel.addEventListener('release', () => { entry.state = 'released'; });
-          return sentinel;
-        } catch (error) {
-          entry.state = 'refused';
-          throw error;
-        }
-      };
-    });
-    await page.reload();
     await waitForEffect(page, 1);
     const locks = () => page.evaluate(() => window.locks.map((entry) => `${entry.type} ${entry.state}`));
     await page.waitForFunction(() => window.locks.length === 1 && window.locks[0].state !== 'asked');

@@ -37,16 +37,23 @@ export async function startPage(browserArgs = [], root = pageDir) {
 }
 
 // A page loaded at `query`, with what it wrote to the console and the
-// errors it threw.
-export async function open(site, query = '', contextOptions = {}) {
+// errors it threw; `initScript` runs in it before the page's own scripts.
+export async function open(site, query = '', contextOptions = {}, initScript = null) {
   const context = await site.browser.newContext({ viewport: { width: 1000, height: 800 }, ...contextOptions });
   const page = await context.newPage();
+  if (initScript) await page.addInitScript(initScript);
   const console = [];
   page.on('console', (message) => console.push({ type: message.type(), text: message.text() }));
   page.on('pageerror', (error) => console.push({ type: 'pageerror', text: error.message }));
   await page.goto(site.url + query);
   return { page, context, console };
 }
+
+// The console's errors and the page's exceptions.
+export const errorsOf = (console) => console.filter((entry) => entry.type === 'error' || entry.type === 'pageerror');
+
+export const waitForEffect = (page, effect) =>
+  page.waitForFunction((e) => window.vgademo.effect === e, effect, { timeout: 10_000 });
 
 export const waitForReport = (page, timeout = 30_000) =>
   page.waitForFunction(() => window.vgademo.report !== undefined, null, { timeout, polling: 50 });

@@ -48,10 +48,12 @@
   let running = false;
   let lock = null;
   let locking = null;
+  // A frame whose host page does not allow the lock does not ask for it.
+  const mayLock = navigator.wakeLock && (!document.featurePolicy || document.featurePolicy.allowsFeature('screen-wake-lock'));
   const keepAwake = async () => {
     const shown = document.visibilityState === 'visible';
     if (lock && !shown) lock.release();
-    if (!running || !shown || lock || locking || !navigator.wakeLock) return;
+    if (!running || !shown || lock || locking || !mayLock) return;
     try {
       locking = navigator.wakeLock.request('screen');
       lock = await locking;
@@ -126,9 +128,11 @@
       window.dispatchEvent(new CustomEvent('vgademo-effect', { detail: { effect } }));
     },
     awaitFocus,
-    started() {
+    // `playable`: the run takes taps and the bar's keys; a scripted one does not.
+    started(playable) {
       running = true;
       root.classList.add('running');
+      for (const button of [nextButton, endButton]) button.hidden = !playable;
       keepAwake();
     },
     finish(report, line) {
@@ -149,7 +153,11 @@
   };
   wake();
 
+  // None where the browser has no full screen (a phone's Safari) or the
+  // host page's frame does not allow it.
+  fullScreenButton.hidden = !document.fullscreenEnabled;
   const toggleFullScreen = () => {
+    if (!document.fullscreenEnabled) return;
     if (document.fullscreenElement) {
       document.exitFullscreen();
     } else {

@@ -72,7 +72,7 @@ int main() {
   gRun = new Run(*platform, *line, nullptr);
   platform->FollowEffect([] { return static_cast<int>(gRun->program->effectNumber); });
   gPlatform = platform;
-  page::Started();
+  page::Started(!line->headless);
   const RunOutcome outcome = gRun->Go();
   page::Finish(FormatReport(*gRun->program, outcome), EndLine(outcome, gRun->services->pollsMade()));
   return outcome.status;

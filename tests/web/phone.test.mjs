@@ -259,15 +259,24 @@ test('embedded in another page: a cover until the frame has the focus, then keys
   const context = await site.browser.newContext({ viewport: { width: 900, height: 700 }, deviceScaleFactor: 2 });
   try {
     const page = await context.newPage();
-    await page.goto(`${site.url}missing`);  // any page of the site as the host
-    await page.setContent(`<h1>Host</h1><iframe src="${site.url}?embed" width="480" height="300" title="vgademo" allow="fullscreen"></iframe>`);
-    const frame = page.frameLocator('iframe');
+    // The host on another origin than the frames; the second frame does not
+    // allow full screen, so it offers none.
+    await page.goto(`${site.url}missing`);
+    const embedded = site.url.replace('localhost', '127.0.0.1');
+    await page.setContent(`<h1>Host</h1><iframe src="${embedded}?embed" width="480" height="300" title="vgademo" allow="fullscreen"></iframe>
+      <iframe src="${embedded}?embed&headless&max-polls=100" width="200" height="150" title="scripted"></iframe>`);
+    const frame = page.frameLocator('iframe[title="vgademo"]');
     const cover = frame.getByRole('button', { name: 'Click to start' });
     await cover.waitFor();
-    const inner = page.frames()[1];
+    const inner = page.frame({ url: /embed$/ });
     await page.waitForTimeout(500);
     assert.deepEqual(await inner.evaluate(() => [window.vgademo.frames, window.vgademo.effect, window.vgademo.error]), [0, undefined, undefined]);
     await page.screenshot({ path: join(shots, 'embed-cover.png') });
+    // A scripted run takes no taps: the bar has neither Next nor End.
+    const second = page.frameLocator('iframe[title="scripted"]');
+    await second.getByRole('button', { name: 'Click to start' }).click();
+    await page.frame({ url: /max-polls/ }).waitForFunction(() => window.vgademo.report !== undefined);
+    assert.deepEqual(await second.getByRole('button').allTextContents(), []);
     await cover.click();
     await inner.waitForFunction(() => window.vgademo.effect === 1);
     assert.ok(await inner.evaluate(() => document.hasFocus()));
@@ -282,6 +291,7 @@ test('embedded in another page: a cover until the frame has the focus, then keys
     assert.deepEqual(place, scaleRule(960, 600));
     assert.deepEqual([await page.evaluate(() => document.fullscreenElement), await inner.evaluate(() => document.fullscreenElement)], [null, null]);
     await page.screenshot({ path: join(shots, 'embed-running.png') });
+    assert.deepEqual((await frame.getByRole('button').allTextContents()).map((text) => text.trim()), ['Next', 'Full screen', 'End']);
   } finally {
     await context.close();
   }

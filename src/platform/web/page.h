@@ -50,7 +50,8 @@ void ShowEffect(int effect);
 void AwaitFocus();
 
 // The run has started: the screen stays awake while the page is shown.
-void Started();
+// `playable`: it takes taps and the control bar's Next and End.
+void Started(bool playable);
 
 // The end of the run: its report, as --report prints it, on window.vgademo,
 // and a line saying how it ended and how to start again.

@@ -18,16 +18,13 @@
 #include "app/run.h"
 #include "app/screenshot.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/sdl/window_module.h"
 #if VGADEMO_WINDOW
 #include "app/window_loader.h"
 #endif
 #include "sequencer/sequencer.h"
+#include "services/exit_status.h"
 
 namespace {
-
-constexpr int kUsageStatus = 2;
-constexpr int kOutputStatus = 4;
 
 // Standard output was closed when the program started. Its descriptor then
 // holds /dev/null, so that no file the program opens takes its place and
@@ -76,7 +73,7 @@ int Finish(const vgademo::CommandLine& line, const vgademo::Program& program, co
     written = false;
   }
   if (line.report && !WriteOutput(vgademo::FormatReport(program, outcome) + "\n", "the report")) written = false;
-  return outcome.status == 0 && !written ? kOutputStatus : outcome.status;
+  return outcome.status == 0 && !written ? vgademo::kOutputStatus : outcome.status;
 }
 
 // The recording the command line asks for, made before the run so that a
@@ -88,6 +85,19 @@ bool StartRecording(const vgademo::CommandLine& line, int refreshHertz, std::uni
   if (!recording) CannotWrite("recording", *line.recordPath, error);
   return recording != nullptr;
 }
+
+#if VGADEMO_WINDOW
+// The window's title for each effect number: "vgademo: 4 Specks and
+// wanderer", and the program's name alone, at 0, before the first effect.
+std::vector<std::string> WindowTitles() {
+  std::vector<std::string> titles{"vgademo"};
+  for (int effect = 1; effect <= vgademo::kEffectCount; ++effect) {
+    titles.push_back("vgademo: " + std::to_string(effect) + " " +
+                     std::string(vgademo::EffectName(static_cast<vgademo::Effect>(effect))));
+  }
+  return titles;
+}
+#endif
 
 }  // namespace
 
@@ -132,7 +142,11 @@ int main(int argc, char** argv) {
     return Finish(*line, *run->program, {ended.reason, ended.status, std::nullopt}, run->recording.get());
   });
   const auto effect = [&] { return static_cast<int>(run->program->effectNumber); };
-  window->FollowEffect(effect);
+  const std::vector<std::string> titles = WindowTitles();
+  window->FollowTitle([&]() -> std::string_view {
+    const int number = effect();
+    return titles[number >= 1 && number <= kEffectCount ? number : 0];
+  });
   window->OnPrintScreen([&] {
     if (!SaveScreenshot(run->program->stage.services.screen(), effect(), line->screenshotDir, error)) {
       std::fprintf(stderr, "vgademo: %s\n", error.c_str());

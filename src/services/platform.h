@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "services/exit_status.h"
 #include "services/keyboard.h"
 #include "services/screen.h"
 

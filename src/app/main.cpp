@@ -1,6 +1,10 @@
 // vgademo: the command line, the platform it selects, and the end of the run.
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -38,6 +42,13 @@ void HoldStandardStreams() {
     if (descriptor == STDOUT_FILENO) gOutputClosed = true;
   }
 }
+
+#ifdef __EMSCRIPTEN__
+// Emscripten's file system starts with a umask of 0777, which would give the
+// program's files no permissions at all: the Node process's own, as a native
+// process inherits its shell's.
+EM_JS(int, NodeUmask, (), { return process.umask(); });
+#endif
 
 // Writes `text` to standard output; false, with a message, when it did not
 // all get there (closed, full, or a reader that went away).
@@ -104,6 +115,9 @@ std::vector<std::string> WindowTitles() {
 int main(int argc, char** argv) {
   using namespace vgademo;
   HoldStandardStreams();
+#ifdef __EMSCRIPTEN__
+  umask(static_cast<mode_t>(NodeUmask()));
+#endif
   // A reader that goes away makes writing fail with EPIPE, reported like any
   // other failed write, instead of ending the program in silence.
   std::signal(SIGPIPE, SIG_IGN);

@@ -44,7 +44,7 @@ class Recording {
     std::uint64_t time = 0;  // quarter microseconds of classic time
   };
 
-  Recording(std::unique_ptr<OutputFile> file, int scale, std::uint64_t framePeriodTimes4e6, int refreshHertz);
+  Recording(std::unique_ptr<OutputFile> file, int scale, std::uint64_t framePeriodNumerator, int refreshHertz);
   void Take(const Screen& screen, std::uint64_t time);
   void Write(Frame& frame, std::uint64_t until);
   bool Failed(int gifError);

@@ -1,6 +1,6 @@
 #pragma once
-// One way to write the program's output files (the screenshot now, any
-// later recording too): the data goes to a new file beside the target, which
+// One way to write the program's output files (the screenshot and the
+// recording): the data goes to a new file beside the target, which
 // replaces the target whole only once all of it is on disk. A failure leaves
 // the target as it was, and nothing the program did not create is removed.
 #include <cstdio>

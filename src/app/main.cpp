@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/output_file.h"
 #include "app/print_screen.h"
 #include "app/recording.h"
 #include "app/report.h"
@@ -87,6 +88,29 @@ int Finish(const vgademo::CommandLine& line, const vgademo::Program& program, co
   return outcome.status == 0 && !written ? vgademo::kOutputStatus : outcome.status;
 }
 
+// Each output file takes one output, and none the standard output that the
+// report goes to: two writers of one file would lose one of them.
+bool OutputsApart(const vgademo::CommandLine& line, std::string& error) {
+  const struct {
+    const char* option;
+    const std::optional<std::string>& path;
+  } outputs[] = {{"--screenshot", line.screenshotPath}, {"--record", line.recordPath}};
+  for (auto one = std::begin(outputs); one != std::end(outputs); ++one) {
+    if (!one->path) continue;
+    if (line.report && vgademo::IsStandardOutput(*one->path)) {
+      error = std::string("option ") + one->option + " names standard output, where --report writes";
+      return false;
+    }
+    for (auto other = one + 1; other != std::end(outputs); ++other) {
+      if (other->path && vgademo::SameFile(*one->path, *other->path)) {
+        error = std::string("options ") + one->option + " and " + other->option + " name the same file " + *other->path;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // The recording the command line asks for, made before the run so that a
 // path it cannot write stops the program at once; false when it cannot.
 bool StartRecording(const vgademo::CommandLine& line, int refreshHertz, std::unique_ptr<vgademo::Recording>& recording) {
@@ -131,6 +155,10 @@ int main(int argc, char** argv) {
   }
   if (line->help) return WriteOutput(UsageText(), "the help") ? 0 : kOutputStatus;
   if (line->version) return WriteOutput("vgademo " VGADEMO_VERSION "\n", "the version") ? 0 : kOutputStatus;
+  if (!OutputsApart(*line, error)) {
+    std::fprintf(stderr, "vgademo: %s\n", error.c_str());
+    return kUsageStatus;
+  }
 
   std::unique_ptr<Recording> recording;
   if (line->headless) {

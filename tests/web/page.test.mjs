@@ -218,6 +218,21 @@ test('keys typed in the browser move the effects on as the window takes them, an
   }
 });
 
+test('window.vgademo.effect holds the effect shown, and a vgademo-effect event tells each change', async () => {
+  const { page, context, console } = await open(site, '?headless&keys=2000:a,40000:a&max-polls=80000', {}, () => {
+    window.announced = [];
+    window.addEventListener('vgademo-effect', (event) => window.announced.push([event.detail.effect, window.vgademo.effect]));
+  });
+  try {
+    await waitForReport(page);
+    const state = await page.evaluate(() => [window.announced, window.vgademo.effect, window.vgademo.report.effect]);
+    assert.deepEqual(state, [[[1, 1], [2, 2], [3, 3]], 3, 3]);
+    assert.deepEqual(errorsOf(console), []);
+  } finally {
+    await context.close();
+  }
+});
+
 test('a thousand keys at once keep the type-ahead to 15 and the page working', async () => {
   const { page, context, console } = await open(site, '?speed=max');
   try {

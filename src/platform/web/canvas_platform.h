@@ -43,6 +43,8 @@ class CanvasPlatform final : public ForwardingPlatform, private PaceHost {
   void Present() override;
   void PumpEvents() override {}  // events come in while the page waits
 
+  // Tells the page of the effect that the canvas now shows, when it changed.
+  void TellEffect();
   static EM_BOOL OnResize(int type, const EmscriptenUiEvent* event, void* self);
   void Place();
   bool EscapeWaiting() const { return keys_ != nullptr && keys_->EscapeWaiting(); }

@@ -215,6 +215,13 @@ TEST(PageQuery, ParametersChooseTheRunAsTheirOptionsDo) {
   ASSERT_TRUE(classic) << error;
   EXPECT_EQ(classic->windowOptions.speed, 1.0);
   EXPECT_EQ(classic->windowOptions.scale, PictureScale::Fill);
+  EXPECT_FALSE(classic->embed);
+
+  // The page's own parameter, beside the run's.
+  const auto embedded = ParseQuery("speed=2&embed", error);
+  ASSERT_TRUE(embedded) << error;
+  EXPECT_TRUE(embedded->embed);
+  EXPECT_EQ(embedded->windowOptions.speed, 2.0);
 }
 
 TEST(PageQuery, BadParametersAreRefusedWithTheirReason) {
@@ -247,6 +254,8 @@ TEST(PageQuery, BadParametersAreRefusedWithTheirReason) {
       {"window", "'window' is not for the page"},
       {"report", "'report' is not for the page"},
       {"help", "'help' is not for the page"},
+      {"embed=yes", "parameter 'embed' takes no value"},
+      {"embed&headless", "a headless run needs an end"},
   };
   for (const Case& c : cases) {
     std::string error;

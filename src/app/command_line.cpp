@@ -430,7 +430,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 }
 
 std::optional<CommandLine> ParseQuery(std::string_view query, std::string& error) {
+  constexpr std::string_view kEmbed = "embed";
   std::vector<std::string> args;
+  bool embed = false;
   for (std::size_t end; !query.empty(); query.remove_prefix(std::min(end + 1, query.size()))) {
     end = std::min(query.find('&'), query.size());
     const std::string_view item = query.substr(0, end);
@@ -441,6 +443,14 @@ std::optional<CommandLine> ParseQuery(std::string_view query, std::string& error
         (equals != std::string_view::npos && !DecodeQueryText(item.substr(equals + 1), value))) {
       error = "malformed %-escape in parameter '" + std::string(item) + "'";
       return std::nullopt;
+    }
+    if (name == kEmbed) {
+      if (equals != std::string_view::npos) {
+        error = "parameter 'embed' takes no value";
+        return std::nullopt;
+      }
+      embed = true;
+      continue;
     }
     const Option* option = FindOption("--" + name);
     if (option == nullptr) {
@@ -467,6 +477,7 @@ std::optional<CommandLine> ParseQuery(std::string_view query, std::string& error
   }
   auto line = ParseCommandLine(args, error);
   if (line && pictureScale) line->windowOptions.scale = *pictureScale;
+  if (line) line->embed = embed;
   return line;
 }
 

@@ -25,6 +25,8 @@ struct CommandLine {
   std::optional<std::string> screenshotDir;
   int recordScale = 1;
   bool report = false;
+  // The page's query only: the page is shown in a frame of another page.
+  bool embed = false;
 };
 
 // What a screensaver puts in the environment of the program it starts: the
@@ -40,7 +42,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 // and %-escaped, as the options --NAME[=VALUE] they stand for, through the
 // same table and checks. The page takes the options that choose the run;
 // those that write files, --window, --help and --version are refused, as is
-// any name that is no option.
+// any name that is no option. `embed`, the page's own parameter, takes no value.
 std::optional<CommandLine> ParseQuery(std::string_view query, std::string& error);
 
 // The --help text, made from the table of options.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
 
 #include "app/cycling_platform.h"
@@ -518,7 +519,28 @@ TEST(HeadlessKeys, EnterJustBeforeTheirPollInScriptOrder) {
   EXPECT_EQ(buffer.Pop()->character, 27);
 }
 
+// The names --help lists, their runs (a-z, f1-f12) spelt out.
+std::set<std::string> ListedKeyNames() {
+  std::set<std::string> names;
+  std::istringstream words(KeyNames());
+  for (std::string word; words >> word;) {
+    const std::size_t dash = word.find('-');
+    if (dash == std::string::npos) {
+      names.insert(word);
+    } else if (dash == 1) {
+      for (char c = word[0]; c <= word[2]; ++c) names.insert(std::string(1, c));
+    } else {
+      const std::string prefix = word.substr(0, word.find_first_of("0123456789"));
+      const int first = std::stoi(word.substr(prefix.size(), dash - prefix.size()));
+      const int last = std::stoi(word.substr(dash + 1 + prefix.size()));
+      for (int n = first; n <= last; ++n) names.insert(prefix + std::to_string(n));
+    }
+  }
+  return names;
+}
+
 TEST(HeadlessKeys, NamesGiveTheirPcCodes) {
+  const std::set<std::string> listed = ListedKeyNames();
   struct Case {
     const char* name;
     KeyEntry key;
@@ -530,8 +552,10 @@ TEST(HeadlessKeys, NamesGiveTheirPcCodes) {
                         {"home", {0, 71}},       {"end", {0, 79}},     {"pgup", {0, 73}},   {"pgdn", {0, 81}},
                         {"ins", {0, 82}},        {"del", {0, 83}}}) {
     EXPECT_EQ(KeyByName(c.name), c.key) << c.name;
+    EXPECT_EQ(listed.count(c.name), 1u) << c.name << " is missing from the names --help lists";
   }
   for (const char* bad : {"A", "f13", "escape", "", "aa", "F1"}) EXPECT_FALSE(KeyByName(bad)) << bad;
+  for (const std::string& name : listed) EXPECT_TRUE(KeyByName(name)) << name << " is listed but unknown";
 }
 
 TEST(HeadlessKeys, AnEscapeIsTakenWhenItsTurnInTheBufferComes) {

@@ -9,7 +9,7 @@
 
 #include "app/recording.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/sdl/window_options.h"
+#include "platform/common/window_options.h"
 
 namespace vgademo {
 
@@ -28,6 +28,8 @@ struct CommandLine {
   int recordScale = 1;
   std::uint64_t recordLimitBytes = Recording::kDefaultLimitBytes;
   bool report = false;
+  // The page's query only: the page is shown in a frame of another page.
+  bool embed = false;
 };
 
 // What a screensaver puts in the environment of the program it starts: the
@@ -43,7 +45,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 // and %-escaped, as the options --NAME[=VALUE] they stand for, through the
 // same table and checks. The page takes the options that choose the run;
 // those that write files, --window, --help and --version are refused, as is
-// any name that is no option.
+// any name that is no option. `embed`, the page's own parameter, takes no value.
 std::optional<CommandLine> ParseQuery(std::string_view query, std::string& error);
 
 // The --help text, made from the table of options.

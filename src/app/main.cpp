@@ -1,6 +1,10 @@
 // vgademo: the command line, the platform it selects, and the end of the run.
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -20,16 +24,13 @@
 #include "app/screenshot.h"
 #include "platform/headless/headless_platform.h"
 #include "services/shown_text.h"
-#include "platform/sdl/window_module.h"
 #if VGADEMO_WINDOW
 #include "app/window_loader.h"
 #endif
 #include "sequencer/sequencer.h"
+#include "services/exit_status.h"
 
 namespace {
-
-constexpr int kUsageStatus = 2;
-constexpr int kOutputStatus = 4;
 
 // Standard output was closed when the program started. Its descriptor then
 // holds /dev/null, so that no file the program opens takes its place and
@@ -46,6 +47,13 @@ void HoldStandardStreams() {
 
 // A message on standard error, what came from outside shown safely.
 void Say(const std::string& message) { std::fprintf(stderr, "vgademo: %s\n", vgademo::Shown(message).c_str()); }
+
+#ifdef __EMSCRIPTEN__
+// Emscripten's file system starts with a umask of 0777, which would give the
+// program's files no permissions at all: the Node process's own, as a native
+// process inherits its shell's.
+EM_JS(int, NodeUmask, (), { return process.umask(); });
+#endif
 
 // Writes `text` to standard output; false, with a message, when it did not
 // all get there (closed, full, or a reader that went away).
@@ -81,7 +89,7 @@ int Finish(const vgademo::CommandLine& line, const vgademo::Program& program, co
     written = false;
   }
   if (line.report && !WriteOutput(vgademo::FormatReport(program, outcome) + "\n", "the report")) written = false;
-  return outcome.status == 0 && !written ? kOutputStatus : outcome.status;
+  return outcome.status == 0 && !written ? vgademo::kOutputStatus : outcome.status;
 }
 
 // Each output file takes one output, and none the standard output that the
@@ -123,11 +131,27 @@ bool StartRecording(const vgademo::CommandLine& line, int refreshHertz, std::uni
   return true;
 }
 
+#if VGADEMO_WINDOW
+// The window's title for each effect number: "vgademo: 4 Specks and
+// wanderer", and the program's name alone, at 0, before the first effect.
+std::vector<std::string> WindowTitles() {
+  std::vector<std::string> titles{"vgademo"};
+  for (int effect = 1; effect <= vgademo::kEffectCount; ++effect) {
+    titles.push_back("vgademo: " + std::to_string(effect) + " " +
+                     std::string(vgademo::EffectName(static_cast<vgademo::Effect>(effect))));
+  }
+  return titles;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace vgademo;
   HoldStandardStreams();
+#ifdef __EMSCRIPTEN__
+  umask(static_cast<mode_t>(NodeUmask()));
+#endif
   // A reader that goes away makes writing fail with EPIPE, reported like any
   // other failed write, instead of ending the program in silence.
   std::signal(SIGPIPE, SIG_IGN);
@@ -170,7 +194,11 @@ int main(int argc, char** argv) {
     return Finish(*line, *run->program, {ended.reason, ended.status, std::nullopt}, run->recording.get());
   });
   const auto effect = [&] { return static_cast<int>(run->program->effectNumber); };
-  window->FollowEffect(effect);
+  const std::vector<std::string> titles = WindowTitles();
+  window->FollowTitle([&]() -> std::string_view {
+    const int number = effect();
+    return titles[number >= 1 && number <= kEffectCount ? number : 0];
+  });
   window->OnPrintScreen([&] {
     if (!SaveScreenshot(run->program->stage.services.screen(), effect(), line->screenshotDir, error)) {
       Say(error);

@@ -1,6 +1,10 @@
 // vgademo: the command line, the platform it selects, and the end of the run.
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -22,16 +26,14 @@
 #include "app/run.h"
 #include "app/screenshot.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/sdl/window_module.h"
+#include "services/shown_text.h"
 #if VGADEMO_WINDOW
 #include "app/window_loader.h"
 #endif
 #include "sequencer/sequencer.h"
+#include "services/exit_status.h"
 
 namespace {
-
-constexpr int kUsageStatus = 2;
-constexpr int kOutputStatus = 4;
 
 // Standard output was closed when the program started. Its descriptor then
 // holds /dev/null, so that no file the program opens takes its place and
@@ -46,6 +48,16 @@ void HoldStandardStreams() {
   }
 }
 
+// A message on standard error, what came from outside shown safely.
+void Say(const std::string& message) { std::fprintf(stderr, "vgademo: %s\n", vgademo::Shown(message).c_str()); }
+
+#ifdef __EMSCRIPTEN__
+// Emscripten's file system starts with a umask of 0777, which would give the
+// program's files no permissions at all: the Node process's own, as a native
+// process inherits its shell's.
+EM_JS(int, NodeUmask, (), { return process.umask(); });
+#endif
+
 // Writes `text` to standard output; false, with a message, when it did not
 // all get there (closed, full, or a reader that went away).
 bool WriteOutput(const std::string& text, const char* what) {
@@ -53,14 +65,14 @@ bool WriteOutput(const std::string& text, const char* what) {
   const bool written = !gOutputClosed && std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
   if (!written) {
     const char* reason = gOutputClosed ? "standard output is closed" : std::strerror(errno ? errno : EIO);
-    std::fprintf(stderr, "vgademo: cannot write %s: %s\n", what, reason);
+    Say(std::string("cannot write ") + what + ": " + reason);
   }
   return written;
 }
 
 // An output file that could not be written, and why.
 void CannotWrite(const char* what, const std::string& path, const std::string& error) {
-  std::fprintf(stderr, "vgademo: cannot write %s %s: %s\n", what, path.c_str(), error.c_str());
+  Say(std::string("cannot write ") + what + " " + path + ": " + error);
 }
 
 // Writes what the command line asked for at the end of a run; the exit
@@ -76,7 +88,7 @@ int Finish(const vgademo::CommandLine& line, const vgademo::Run& run, const vgad
     written = false;
   }
   if (run.recording != nullptr && !run.recording->Finish(screen, error)) {
-    CannotWrite("recording", *line.recordPath, error);
+    if (!error.empty()) CannotWrite("recording", *line.recordPath, error);  // else told when it stopped
     written = false;
   }
   if (replayFile) {
@@ -89,7 +101,31 @@ int Finish(const vgademo::CommandLine& line, const vgademo::Run& run, const vgad
     replayFile.reset();
   }
   if (line.report && !WriteOutput(vgademo::FormatReport(*run.program, outcome) + "\n", "the report")) written = false;
-  return outcome.status == 0 && !written ? kOutputStatus : outcome.status;
+  return outcome.status == 0 && !written ? vgademo::kOutputStatus : outcome.status;
+}
+
+// Each output file takes one output, and none the standard output that the
+// report goes to: two writers of one file would lose one of them.
+bool OutputsApart(const vgademo::CommandLine& line, std::string& error) {
+  const struct {
+    const char* option;
+    const std::optional<std::string>& path;
+  } outputs[] = {{"--screenshot", line.screenshotPath}, {"--record", line.recordPath},
+                 {"--save-run", line.saveRunPath}};
+  for (auto one = std::begin(outputs); one != std::end(outputs); ++one) {
+    if (!one->path) continue;
+    if (line.report && vgademo::IsStandardOutput(*one->path)) {
+      error = std::string("option ") + one->option + " names standard output, where --report writes";
+      return false;
+    }
+    for (auto other = one + 1; other != std::end(outputs); ++other) {
+      if (other->path && vgademo::SameFile(*one->path, *other->path)) {
+        error = std::string("options ") + one->option + " and " + other->option + " name the same file " + *other->path;
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 // --play's replay, read whole before anything is drawn; false, with the
@@ -116,14 +152,13 @@ bool LoadReplay(const vgademo::CommandLine& line, std::optional<vgademo::Replay>
     if (auto read = vgademo::ReadReplay(text, VGADEMO_VERSION, error)) replay = std::move(*read);
   }
   if (!replay) {
-    std::fprintf(stderr, "vgademo: replay %s: %s\n", path.c_str(), error.c_str());
+    Say("replay " + path + ": " + error);
     return false;
   }
   const auto& maxPolls = line.headlessOptions.maxPolls;
   if (maxPolls && *maxPolls > replay->end.poll) {
-    std::fprintf(stderr, "vgademo: option --max-polls %llu goes past the end of replay %s at poll %llu\n",
-                 static_cast<unsigned long long>(*maxPolls), path.c_str(),
-                 static_cast<unsigned long long>(replay->end.poll));
+    Say("option --max-polls " + std::to_string(*maxPolls) + " goes past the end of replay " + path + " at poll " +
+        std::to_string(replay->end.poll));
     return false;
   }
   return true;
@@ -144,16 +179,38 @@ bool StartSaving(const vgademo::CommandLine& line, std::unique_ptr<vgademo::Outp
 bool StartRecording(const vgademo::CommandLine& line, int refreshHertz, std::unique_ptr<vgademo::Recording>& recording) {
   if (!line.recordPath) return true;
   std::string error;
-  recording = vgademo::Recording::Create(*line.recordPath, line.recordScale, refreshHertz, error);
-  if (!recording) CannotWrite("recording", *line.recordPath, error);
-  return recording != nullptr;
+  recording =
+      vgademo::Recording::Create(*line.recordPath, line.recordScale, refreshHertz, error, line.recordLimitBytes);
+  if (!recording) {
+    CannotWrite("recording", *line.recordPath, error);
+    return false;
+  }
+  // A recording that stops early says so when it happens: the run may go on for long.
+  recording->OnStop(Say);
+  return true;
 }
+
+#if VGADEMO_WINDOW
+// The window's title for each effect number: "vgademo: 4 Specks and
+// wanderer", and the program's name alone, at 0, before the first effect.
+std::vector<std::string> WindowTitles() {
+  std::vector<std::string> titles{"vgademo"};
+  for (int effect = 1; effect <= vgademo::kEffectCount; ++effect) {
+    titles.push_back("vgademo: " + std::to_string(effect) + " " +
+                     std::string(vgademo::EffectName(static_cast<vgademo::Effect>(effect))));
+  }
+  return titles;
+}
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace vgademo;
   HoldStandardStreams();
+#ifdef __EMSCRIPTEN__
+  umask(static_cast<mode_t>(NodeUmask()));
+#endif
   // A reader that goes away makes writing fail with EPIPE, reported like any
   // other failed write, instead of ending the program in silence.
   std::signal(SIGPIPE, SIG_IGN);
@@ -162,19 +219,22 @@ int main(int argc, char** argv) {
   const auto line =
       ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error, std::getenv(kScreensaverWindowVariable));
   if (!line) {
-    std::fprintf(stderr, "vgademo: %s\n", error.c_str());
+    Say(error);
     return kUsageStatus;
   }
   if (line->help) return WriteOutput(UsageText(), "the help") ? 0 : kOutputStatus;
   if (line->version) return WriteOutput("vgademo " VGADEMO_VERSION "\n", "the version") ? 0 : kOutputStatus;
+  if (!OutputsApart(*line, error)) {
+    Say(error);
+    return kUsageStatus;
+  }
 
   std::optional<Replay> replay;
   if (!LoadReplay(*line, replay)) return kUsageStatus;
   if (line->printKeys) {
     const auto args = HeadlessArgumentsOf(*replay, error);
     if (!args) {
-      std::fprintf(stderr, "vgademo: replay %s: no key script makes this run: %s\n", line->playPath->c_str(),
-                   error.c_str());
+      Say("replay " + *line->playPath + ": no key script makes this run: " + error);
       return kUsageStatus;
     }
     std::string text;
@@ -192,7 +252,7 @@ int main(int argc, char** argv) {
   }
 
 #if !VGADEMO_WINDOW
-  std::fprintf(stderr, "vgademo: this build has no window; run it with --headless\n");
+  Say("this build has no window; run it with --headless");
   return kNoDisplayStatus;
 #else
   int status = 0;
@@ -201,7 +261,7 @@ int main(int argc, char** argv) {
   if (replay) windowOptions.speed.reset();
   const auto window = OpenWindow(windowOptions, error, status);
   if (!window) {
-    std::fprintf(stderr, "vgademo: %s\n", error.c_str());
+    Say(error);
     return status;
   }
   if (!StartSaving(*line, replayFile)) return kOutputStatus;
@@ -215,10 +275,14 @@ int main(int argc, char** argv) {
                         [&] { window->PaceAt(line->windowOptions.speed); }});
   }
   const auto effect = [&] { return static_cast<int>(run->program->effectNumber); };
-  window->FollowEffect(effect);
+  const std::vector<std::string> titles = WindowTitles();
+  window->FollowTitle([&]() -> std::string_view {
+    const int number = effect();
+    return titles[number >= 1 && number <= kEffectCount ? number : 0];
+  });
   window->OnPrintScreen([&] {
     if (!SaveScreenshot(run->program->stage.services.screen(), effect(), line->screenshotDir, error)) {
-      std::fprintf(stderr, "vgademo: %s\n", error.c_str());
+      Say(error);
     }
   });
   return Finish(*line, *run, run->Go(), replayFile);

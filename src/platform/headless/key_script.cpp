@@ -23,10 +23,14 @@ constexpr std::array<NamedKey, 27> kNamedKeys = {{
     {"ins", {0, 82}},   {"del", {0, 83}},
 }};
 
+// The names of one character: a letter or a digit, which is its own code.
+constexpr std::string_view kCharacterRanges[] = {"az", "09"};
+
 }  // namespace
 
 std::optional<KeyEntry> KeyByName(std::string_view name) {
-  if (name.size() == 1 && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9'))) {
+  const auto within = [&](std::string_view range) { return name[0] >= range[0] && name[0] <= range[1]; };
+  if (name.size() == 1 && std::any_of(std::begin(kCharacterRanges), std::end(kCharacterRanges), within)) {
     return KeyEntry{static_cast<std::uint8_t>(name[0]), 0};
   }
   for (const NamedKey& named : kNamedKeys) {
@@ -35,14 +39,36 @@ std::optional<KeyEntry> KeyByName(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<std::string_view> NameOfKey(KeyEntry key) {
-  static constexpr std::string_view kCharacters = "abcdefghijklmnopqrstuvwxyz0123456789";
-  if (const std::size_t at = kCharacters.find(static_cast<char>(key.character)); key.character != 0 &&
-                                                                               at != std::string_view::npos) {
-    return kCharacters.substr(at, 1);
+std::string KeyNames() {
+  std::string names;
+  for (const std::string_view range : kCharacterRanges) names += std::string{range[0], '-', range[1], ' '};
+  // "f12" as "f" and 12; a name without a number has none.
+  const auto numbered = [](std::string_view name) {
+    const std::size_t at = std::min(name.find_first_of("0123456789"), name.size());
+    int number = -1;
+    std::from_chars(name.data() + at, name.data() + name.size(), number);
+    return std::pair{name.substr(0, at), number};
+  };
+  // A run of names numbered one after another, such as f1 to f12, is one.
+  for (std::size_t first = 0, last = 0; first < kNamedKeys.size(); first = ++last) {
+    const auto [prefix, number] = numbered(kNamedKeys[first].name);
+    while (number >= 0 && last + 1 < kNamedKeys.size() &&
+           numbered(kNamedKeys[last + 1].name) == std::pair{prefix, number + static_cast<int>(last - first) + 1}) {
+      ++last;
+    }
+    names += std::string(kNamedKeys[first].name) + (last > first ? "-" + std::string(kNamedKeys[last].name) : "") + " ";
+  }
+  names.pop_back();
+  return names;
+}
+
+std::optional<std::string> NameOfKey(KeyEntry key) {
+  const auto within = [&](std::string_view range) { return key.character >= range[0] && key.character <= range[1]; };
+  if (std::any_of(std::begin(kCharacterRanges), std::end(kCharacterRanges), within)) {
+    return std::string(1, static_cast<char>(key.character));
   }
   for (const NamedKey& named : kNamedKeys) {
-    if (key.character != 0 ? named.key.character == key.character : named.key == key) return named.name;
+    if (key.character != 0 ? named.key.character == key.character : named.key == key) return std::string(named.name);
   }
   return std::nullopt;
 }
@@ -87,7 +113,7 @@ std::optional<std::uint64_t> PollTakingEscape(std::vector<ScriptedKey> keys) {
     for (; i < keys.size() && keys[i].poll == poll; ++i) {
       if (waiting == TypeAhead::kCapacity) continue;  // dropped
       if (keys[i].key.character == kEscapeCode) {
-        if (waiting > std::numeric_limits<std::uint64_t>::max() - poll) return std::nullopt;
+        if (waiting >= kPollsCounted - poll) return std::nullopt;
         return poll + waiting;
       }
       ++waiting;

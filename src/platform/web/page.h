@@ -38,6 +38,21 @@ void Sleep(int millis);
 void AwaitWake();
 void Wake();
 
+// Keys go to the page's controls while one of them has the focus.
+bool ControlsHaveFocus();
+
+// The effect now shown, for the host page and tests: window.vgademo.effect
+// and a vgademo-effect event.
+void ShowEffect(int effect);
+
+// In another page's frame: a "click to start" cover until the frame has the
+// focus, which keys need. Gives the browser its turn until then.
+void AwaitFocus();
+
+// The run has started: the screen stays awake while the page is shown.
+// `playable`: it takes taps and the control bar's Next and End.
+void Started(bool playable);
+
 // The replay ?play names, as the page fetched it before the program started
 // (or as the user dropped it on the page); empty without one.
 std::string ReplayText();

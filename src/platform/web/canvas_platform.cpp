@@ -1,16 +1,13 @@
-#include "platform/web/page_platform.h"
+#include "platform/web/canvas_platform.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <string>
 
-#include "platform/web/dom_keys.h"
+#include "platform/common/fault_screen.h"
 #include "platform/web/page.h"
-#include "services/numbers.h"
 
 namespace vgademo {
 namespace {
@@ -32,79 +29,59 @@ std::array<std::uint32_t, kAttributeCount> CanvasColours(const Palette& palette)
 
 }  // namespace
 
-PagePlatform::PagePlatform(std::optional<double> speed, PictureScale scale) : PagePlatform(speed, std::nullopt, scale) {
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnKeyDown);
-  listening_ = true;
-}
-
-PagePlatform::PagePlatform(const HeadlessOptions& script, PictureScale scale)
-    : PagePlatform(std::nullopt, script, scale) {}
-
-PagePlatform::PagePlatform(std::optional<double> speed, std::optional<HeadlessOptions> script, PictureScale scale)
-    : scale_(scale),
+CanvasPlatform::CanvasPlatform(Platform& input, std::optional<double> speed, PictureScale scale, const LiveKeys* keys)
+    : ForwardingPlatform(input),
+      scale_(scale),
+      keys_(keys),
       pacer_(speed, kFramePeriod, true, Now()),
       picture_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0xFF000000u) {
-  if (script) script_.emplace(std::move(*script));
   // Nothing shown yet: the first frame puts every row.
   shown_.pixels.fill(kNotShown);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, OnResize);
   Place();
 }
 
-void PagePlatform::AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) {
+void CanvasPlatform::AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) {
   screen_ = &screen;
   if (pixels != 0 || request == Request::PaletteChange) screenChanged_ = true;
-  if (script_) script_->AfterRequest(screen, request, pixels);
+  ForwardingPlatform::AfterRequest(screen, request, pixels);
   if (pacer_.Charge(request, pixels)) pacer_.Check(*this);
 }
 
-void PagePlatform::FillTypeAhead(TypeAhead& typeAhead) {
-  if (script_) return script_->FillTypeAhead(typeAhead);
-  // Keys wait here only while no poll runs, so the full buffer drops them
-  // just as it would have when they came.
-  while (const auto key = pending_.Pop()) {
-    if (typeAhead.Push(*key) && key->character == kEscapeCode) escapeQueued_ = true;
-  }
-  translator_.ForgetEscape();
-}
-
-void PagePlatform::AfterPoll(std::uint64_t pollNumber) {
-  if (script_) script_->AfterPoll(pollNumber);
+void CanvasPlatform::AfterPoll(std::uint64_t pollNumber) {
+  ForwardingPlatform::AfterPoll(pollNumber);
   if (pacer_.ChargePoll()) pacer_.Check(*this);
 }
 
-std::int32_t PagePlatform::TimeOfDayHundredths() {
-  return script_ ? script_->TimeOfDayHundredths() : TickHundredths(clock_.MicrosSinceMidnight());
-}
-
-void PagePlatform::HoldUntil(std::int64_t deadline) {
+void CanvasPlatform::HoldUntil(std::int64_t deadline) {
   const std::int64_t now =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
   SleepUntil(Now() + (deadline - now));
   pacer_.Check(*this);
 }
 
-void PagePlatform::PaceAt(std::optional<double> speed) { pacer_ = Pacer(speed, kFramePeriod, true, Now()); }
+void CanvasPlatform::PaceAt(std::optional<double> speed) { pacer_ = Pacer(speed, kFramePeriod, true, Now()); }
 
-Nanos PagePlatform::Now() { return static_cast<Nanos>(emscripten_get_now() * 1e6); }
+Nanos CanvasPlatform::Now() { return static_cast<Nanos>(emscripten_get_now() * 1e6); }
 
-void PagePlatform::SleepUntil(Nanos deadline) {
+void CanvasPlatform::SleepUntil(Nanos deadline) {
   for (Nanos now = Now(); now < deadline && !EscapeWaiting(); now = Now()) {
     page::Sleep(static_cast<int>((deadline - now + 999'999) / 1'000'000));
   }
 }
 
-void PagePlatform::Present() {
+void CanvasPlatform::Present() {
   if (EscapeWaiting()) return;
   Rows rows{0, 0};
   if (screenChanged_ && screen_ != nullptr) rows = Convert(*screen_);
   screenChanged_ = false;
+  TellEffect();
   // A frame with nothing new to show is waited for all the same: unpaced
   // drawing gives the browser its turn nowhere else.
   page::PutPictureAtNextFrame(picture_.data(), rows.first, rows.end);
 }
 
-PagePlatform::Rows PagePlatform::Convert(const Screen& screen) {
+CanvasPlatform::Rows CanvasPlatform::Convert(const Screen& screen) {
   // Between two frames the drawing at classic speed touches a few rows:
   // only those are converted and put on the canvas.
   const bool allRows = screen.palette != shown_.palette;
@@ -122,59 +99,40 @@ PagePlatform::Rows PagePlatform::Convert(const Screen& screen) {
   return rows;
 }
 
-void PagePlatform::ShowFault(const Screen& screen, std::string_view message) {
-  std::fprintf(stderr, "%.*s\n%.*s\n", static_cast<int>(message.size()), message.data(),
-               static_cast<int>(kReturnPrompt.size()), kReturnPrompt.data());
+void CanvasPlatform::ShowFault(const Screen& screen, std::string_view message) {
   Convert(screen);
-  // White and black are the same bytes in either order; the text's rows are
-  // no longer the screen's.
-  const std::vector<std::string> rows = GridLines({message, kReturnPrompt});
-  DrawTextRows(rows, picture_.data(), kScreenWidth);
-  const int textEnd = std::min(static_cast<int>(rows.size()), kTextRows) * kCellHeight;
+  // The text's rows are no longer the screen's.
+  const int textEnd = DrawFaultText(message, picture_.data(), kScreenWidth);
   std::fill_n(shown_.pixels.begin(), static_cast<std::size_t>(textEnd) * kScreenWidth, kNotShown);
   page::PutPicture(picture_.data(), 0, kScreenHeight);
   screenChanged_ = false;
-  if (!listening_) return;  // nobody is there to press a key
-  // Keys typed before the fault do not answer the prompt.
-  awaitingKey_ = true;
-  while (awaitingKey_) page::AwaitWake();
+  // The input writes the message and waits for a key where there is a user.
+  ForwardingPlatform::ShowFault(screen, message);
 }
 
-void PagePlatform::RestoreStartMode() {
-  if (listening_) emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
-  listening_ = false;
+void CanvasPlatform::RestoreStartMode() {
+  ForwardingPlatform::RestoreStartMode();
   if (screenChanged_ && screen_ != nullptr) {
     const Rows rows = Convert(*screen_);
     if (rows.first < rows.end) page::PutPicture(picture_.data(), rows.first, rows.end);
     screenChanged_ = false;
   }
+  TellEffect();
 }
 
-EM_BOOL PagePlatform::OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* self) {
-  auto& platform = *static_cast<PagePlatform*>(self);
-  // The system's own combinations stay the browser's.
-  if (event->metaKey) return EM_FALSE;
-  const KeyPress press = DomKeyPress({event->code, event->key, event->shiftKey != 0, event->ctrlKey != 0, event->altKey != 0});
-  if (IsModifierKey(press.usage)) return EM_FALSE;
-  if (platform.awaitingKey_) {
-    if (!event->repeat) {
-      platform.awaitingKey_ = false;
-      page::Wake();
-    }
-  } else {
-    platform.translator_.KeyDown(press);
-    platform.translator_.Text(DomKeyText(event->key));
+void CanvasPlatform::TellEffect() {
+  if (effect_ && effect_() != shownEffect_) {
+    shownEffect_ = effect_();
+    page::ShowEffect(shownEffect_);
   }
-  // Taken by the page: no scrolling, no move of the focus, no shortcut.
-  return EM_TRUE;
 }
 
-EM_BOOL PagePlatform::OnResize(int, const EmscriptenUiEvent*, void* self) {
-  static_cast<PagePlatform*>(self)->Place();
+EM_BOOL CanvasPlatform::OnResize(int, const EmscriptenUiEvent*, void* self) {
+  static_cast<CanvasPlatform*>(self)->Place();
   return EM_FALSE;
 }
 
-void PagePlatform::Place() {
+void CanvasPlatform::Place() {
   const page::Viewport viewport = page::ReadViewport();
   const PictureRect place = FitPicture(viewport.width, viewport.height, scale_);
   page::PlaceCanvas(place, NearestStepScale(place.width, kScreenWidth), NearestStepScale(place.height, kScreenHeight),

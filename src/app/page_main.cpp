@@ -42,7 +42,7 @@ std::string EndLine(const vgademo::RunOutcome& outcome, std::uint64_t polls) {
     case EndReason::Fault: line += ": " + std::string(vgademo::FaultMessage(*outcome.fault)); break;
     default: break;
   }
-  return line + ". Reload the page to start again, or drop a replay on it to play that.";
+  return line + ". Reload the page to start again.";
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #pragma once
 // The command line. Every option is checked here, so a bad one never reaches
 // a platform.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/recording.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/common/window_options.h"
 
@@ -24,6 +26,7 @@ struct CommandLine {
   // Where PrintScreen in the window writes; nullopt for the user's pictures folder.
   std::optional<std::string> screenshotDir;
   int recordScale = 1;
+  std::uint64_t recordLimitBytes = Recording::kDefaultLimitBytes;
   bool report = false;
   // The page's query only: the page is shown in a frame of another page.
   bool embed = false;

@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Times the headless cycle of the twelve effects on several builds side by
+side: each build runs the same cycle in turn, round after round, so that the
+machine's load and clock weigh on all of them alike. Reports each build's
+polls per second in its fastest round (the one least disturbed by the rest
+of the machine; start-up included), the median round beside it, its ratio to
+the first build, and whether each goal is met.
+
+    cross_speed.py --goal wasm=0.6 'native:build/bench-cross/native/vgademo' \\
+        'wasm:node build/bench-cross/wasm/vgademo.js'
+"""
+import argparse
+import shlex
+import statistics
+import subprocess
+import time
+
+
+def cycle(polls):
+    """The cycle with the clock moving: a key every twelfth of the polls."""
+    step = polls // 12
+    keys = ",".join(f"{step * n}:a" for n in range(1, 12))
+    return ["--headless", "--polls-per-hundredth", "50", "--max-polls", str(polls), "--keys", keys]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("builds", nargs="+", metavar="NAME:COMMAND", help="the first is the one the others are set against")
+    parser.add_argument("--polls", type=int, default=1_200_000, help="polls in each run (default 1 200 000)")
+    parser.add_argument("--rounds", type=int, default=7, help="runs of each build (default 7)")
+    parser.add_argument("--goal", action="append", default=[], metavar="NAME=RATIO",
+                        help="the least ratio to the first build that NAME must reach")
+    args = parser.parse_args()
+    builds = [(name, shlex.split(command)) for name, _, command in (b.partition(":") for b in args.builds)]
+    goals = {name: float(ratio) for name, _, ratio in (g.partition("=") for g in args.goal)}
+    line = cycle(args.polls)
+    seconds = {name: [] for name, _ in builds}
+    for _ in range(args.rounds):
+        for name, command in builds:
+            start = time.perf_counter()
+            subprocess.run(command + line, check=True, stdout=subprocess.DEVNULL)
+            seconds[name].append(time.perf_counter() - start)
+    print(f"{args.polls / 1e6:g} M polls of the cycle, the fastest of {args.rounds} rounds (the median in brackets)")
+    reference = min(seconds[builds[0][0]])
+    for name, _ in builds:
+        best, median = (args.polls / s / 1e6 for s in (min(seconds[name]), statistics.median(seconds[name])))
+        ratio = reference / min(seconds[name])
+        verdict = ""
+        if name in goals:
+            met = ratio >= goals[name]
+            verdict = f"  goal {goals[name]:g}x: {'met' if met else 'missed'}"
+        print(f"{name:<12} {best:5.2f} M polls/s ({median:.2f})  "
+              f"{ratio:5.3f}x {builds[0][0]}{verdict}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,5 +1,7 @@
 #include "services/soft_extended.h"
 
+#include <cmath>
+
 namespace vgademo {
 
 SoftExtended SoftExtended::SpecialSum(SoftExtended a, SoftExtended b) {
@@ -12,8 +14,7 @@ SoftExtended SoftExtended::SpecialSum(SoftExtended a, SoftExtended b) {
   return b;
 }
 
-SoftExtended operator/(SoftExtended a, SoftExtended b) {
-  using Wide = SoftExtended::Wide;
+SoftExtended SoftExtended::Quotient(SoftExtended a, SoftExtended b) {
   const bool negative = a.negative_ != b.negative_;
   if (!a.IsRegular() || !b.IsRegular()) {
     const bool aZero = a.exponent_ == SoftExtended::kZero, bZero = b.exponent_ == SoftExtended::kZero;
@@ -35,7 +36,7 @@ SoftExtended operator/(SoftExtended a, SoftExtended b) {
   return SoftExtended::Rounded(negative, quotient, static_cast<std::uint64_t>(below) << 62, a.exponent_ - b.exponent_ - shift);
 }
 
-std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) {
+std::partial_ordering SoftExtended::Compare(SoftExtended a, SoftExtended b) {
   if (IsNan(a) || IsNan(b)) return std::partial_ordering::unordered;
   const bool aZero = a.exponent_ == SoftExtended::kZero, bZero = b.exponent_ == SoftExtended::kZero;
   if (aZero && bZero) return std::partial_ordering::equivalent;
@@ -60,11 +61,17 @@ std::uint64_t SoftExtended::NearestMagnitude() const {
 }
 
 SoftExtended RoundToWhole(SoftExtended x) {
+  if (x.IsDouble()) return SoftExtended::FromDouble(std::nearbyint(x.Double()));
   if (!x.IsRegular() || x.exponent_ >= 0) return x;
   return SoftExtended::FromMagnitude(x.negative_, x.NearestMagnitude(), 0);
 }
 
 std::int64_t NearestInt64(SoftExtended x) {
+  if (x.IsDouble()) {
+    // Below 2^63 in magnitude a double rounds to a whole double still below it.
+    const double whole = std::nearbyint(x.Double());
+    return std::fabs(whole) < 0x1p63 ? static_cast<std::int64_t>(whole) : INT64_MIN;
+  }
   if (!x.IsRegular()) return x.exponent_ == SoftExtended::kZero ? 0 : INT64_MIN;
   if (x.exponent_ >= 0) return INT64_MIN;  // 2^63 or more in magnitude
   const std::uint64_t whole = x.NearestMagnitude();
@@ -73,6 +80,7 @@ std::int64_t NearestInt64(SoftExtended x) {
 }
 
 SoftExtended FloorToWhole(SoftExtended x) {
+  if (x.IsDouble()) return SoftExtended::FromDouble(std::floor(x.Double()));
   if (!x.IsRegular() || x.exponent_ >= 0) return x;
   std::uint64_t whole = 0;
   bool fraction = true;
@@ -85,6 +93,12 @@ SoftExtended FloorToWhole(SoftExtended x) {
 }
 
 std::int64_t SoftExtended::Truncated() const {
+  if (IsDouble()) {
+    const double value = Double();
+    if (std::isnan(value)) return 0;
+    if (std::fabs(value) >= 0x1p63) return value < 0 ? INT64_MIN : INT64_MAX;
+    return static_cast<std::int64_t>(value);
+  }
   if (!IsRegular() || exponent_ <= -64) return IsInfinite(*this) ? (negative_ ? INT64_MIN : INT64_MAX) : 0;
   if (exponent_ >= 0) return negative_ ? INT64_MIN : INT64_MAX;
   const std::uint64_t whole = significand_ >> -exponent_;

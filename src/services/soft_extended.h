@@ -4,7 +4,17 @@
 // once to a 64-bit significand, to nearest with ties to even. Only what the
 // program's expressions use: singles and integers in, + - * /, comparisons,
 // whole-number rounding, and one rounding to a single when stored.
+//
+// A value that a double holds exactly (every single and most integers, most
+// sums and differences of them, products whose significands fit 53 bits
+// together, and quotients by powers of 2) is kept as that double, and an
+// operation on two of them is the double's own operation whenever its result
+// is exact; only the others, and what has no such exact result, take the
+// 64-bit significand and exponent. Exact results need no rounding, so both
+// ways give the same value, but the double's is a few instructions where the
+// 64-bit form is many, on every WebAssembly and ARM64 expression.
 #include <bit>
+#include <cmath>
 #include <compare>
 #include <concepts>
 #include <cstdint>
@@ -24,7 +34,7 @@ class SoftExtended {
   constexpr SoftExtended() = default;
   SoftExtended(float value);  // NOLINT: converts as a single converts to long double
   template <std::integral I>
-  SoftExtended(I value) : SoftExtended(FromMagnitude(value < 0, Magnitude(value), 0)) {}  // NOLINT
+  SoftExtended(I value) : SoftExtended(FromInteger(value < 0, Magnitude(value))) {}  // NOLINT
 
   // A double or long double would arrive rounded to a single: never wanted.
   SoftExtended(double) = delete;
@@ -41,16 +51,39 @@ class SoftExtended {
     return static_cast<I>(Truncated());
   }
 
-  friend SoftExtended operator+(SoftExtended a, SoftExtended b) { return Sum(a, b, false); }
-  friend SoftExtended operator-(SoftExtended a, SoftExtended b) { return Sum(a, b, true); }
-  friend SoftExtended operator*(SoftExtended a, SoftExtended b);
-  friend SoftExtended operator/(SoftExtended a, SoftExtended b);
+  friend SoftExtended operator+(SoftExtended a, SoftExtended b) {
+    if (a.IsDouble() && b.IsDouble()) {
+      if (const double sum = a.Double() + b.Double(); SumIsExact(a.Double(), b.Double(), sum)) return FromDouble(sum);
+    }
+    return Sum(a.Parts(), b.Parts(), false);
+  }
+  friend SoftExtended operator-(SoftExtended a, SoftExtended b) {
+    if (a.IsDouble() && b.IsDouble()) {
+      if (const double sum = a.Double() - b.Double(); SumIsExact(a.Double(), -b.Double(), sum)) return FromDouble(sum);
+    }
+    return Sum(a.Parts(), b.Parts(), true);
+  }
+  friend SoftExtended operator*(SoftExtended a, SoftExtended b) {
+    if (a.IsDouble() && b.IsDouble() && ProductIsExact(a.Double(), b.Double())) return FromDouble(a.Double() * b.Double());
+    return Product(a.Parts(), b.Parts());
+  }
+  friend SoftExtended operator/(SoftExtended a, SoftExtended b) {
+    if (a.IsDouble() && b.IsDouble() && QuotientIsExact(a.Double(), b.Double())) return FromDouble(a.Double() / b.Double());
+    return Quotient(a.Parts(), b.Parts());
+  }
   friend SoftExtended operator-(SoftExtended a) {
+    if (a.IsDouble()) return FromDouble(-a.Double());
     a.negative_ = !a.negative_;
     return a;
   }
-  friend bool operator==(SoftExtended a, SoftExtended b) { return (a <=> b) == 0; }
-  friend std::partial_ordering operator<=>(SoftExtended a, SoftExtended b);
+  friend bool operator==(SoftExtended a, SoftExtended b) {
+    if (a.IsDouble() && b.IsDouble()) return a.Double() == b.Double();
+    return Compare(a.Parts(), b.Parts()) == 0;
+  }
+  friend std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) {
+    if (a.IsDouble() && b.IsDouble()) return a.Double() <=> b.Double();
+    return Compare(a.Parts(), b.Parts());
+  }
 
   // Mixed with a single or an integer, the other operand converts exactly
   // first (these exact matches keep the built-in float operators out of play).
@@ -76,6 +109,7 @@ class SoftExtended {
   friend std::partial_ordering operator<=>(SoftExtended a, T b) { return a <=> SoftExtended(b); }
 
   friend SoftExtended Abs(SoftExtended x) {
+    if (x.IsDouble()) return FromDouble(std::fabs(x.Double()));
     x.negative_ = false;
     return x;
   }
@@ -86,9 +120,13 @@ class SoftExtended {
   // Nearest integer, ties to even; INT64_MIN for NaN, infinities and values
   // that round beyond 64 bits, as the x87's fistp gives them.
   friend std::int64_t NearestInt64(SoftExtended x);
-  friend bool SignBit(SoftExtended x) { return x.negative_; }
-  friend bool IsNan(SoftExtended x) { return x.exponent_ == kSpecial && x.significand_ != 0; }
-  friend bool IsInfinite(SoftExtended x) { return x.exponent_ == kSpecial && x.significand_ == 0; }
+  friend bool SignBit(SoftExtended x) { return x.IsDouble() ? std::signbit(x.Double()) : x.negative_; }
+  friend bool IsNan(SoftExtended x) {
+    return x.IsDouble() ? std::isnan(x.Double()) : x.exponent_ == kSpecial && x.significand_ != 0;
+  }
+  friend bool IsInfinite(SoftExtended x) {
+    return x.IsDouble() ? std::isinf(x.Double()) : x.exponent_ == kSpecial && x.significand_ == 0;
+  }
 
  private:
   __extension__ typedef unsigned __int128 Wide;  // exact products and dividends
@@ -96,9 +134,64 @@ class SoftExtended {
   // A finite non-zero value is significand_ * 2^exponent_ with the
   // significand's top bit set. Zero has significand 0 and the lowest
   // exponent, infinity 0 and kSpecial, NaN 1 and kSpecial, so that comparing
-  // (exponent_, significand_) orders magnitudes.
+  // (exponent_, significand_) orders magnitudes. A value held as a double
+  // has kDouble for its exponent and the double's bits for its significand;
+  // Parts gives any value in the first form, which every routine below but
+  // the double's own takes.
   static constexpr std::int32_t kZero = INT32_MIN;
+  static constexpr std::int32_t kDouble = INT32_MIN + 1;
   static constexpr std::int32_t kSpecial = INT32_MAX;
+
+  // A double's bits and back (this library has no std::bit_cast everywhere).
+  static std::uint64_t BitsOf(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+  }
+  static double DoubleOf(std::uint64_t bits) {
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+  bool IsDouble() const { return exponent_ == kDouble; }
+  double Double() const { return DoubleOf(significand_); }
+  static SoftExtended FromDouble(double value) { return {false, BitsOf(value), kDouble}; }
+  SoftExtended Parts() const { return IsDouble() ? PartsOf(Double()) : *this; }
+  static SoftExtended PartsOf(double value);
+
+  // A double's significand as a whole number, 0 for zeros, subnormals,
+  // infinities and NaN, which take the long way.
+  static std::uint64_t NormalSignificand(double value) {
+    const auto bits = BitsOf(value);
+    const std::uint64_t biased = (bits >> 52) & 0x7FF;
+    if (biased == 0 || biased == 0x7FF) return 0;
+    return (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  }
+  // x + y rounded to a double is exact when the rounding error, found
+  // exactly from the rounded sum (Knuth's two-sum, valid for any finite
+  // doubles whose sum does not overflow), is zero; an infinite or NaN
+  // operand or sum gives a NaN error, which is not.
+  static bool SumIsExact(double x, double y, double sum) {
+    const double yPart = sum - x;
+    return (x - (sum - yPart)) + (y - yPart) == 0;
+  }
+  // Significands of 53 bits together, both normal, multiply exactly; a
+  // normal, finite product at least 2^-1000 is then that exact product.
+  // Zeros, subnormals, infinities and NaN take the long way.
+  static bool ProductIsExact(double x, double y) {
+    const std::uint64_t sx = NormalSignificand(x), sy = NormalSignificand(y);
+    if (sx == 0 || sy == 0) return false;
+    const int bits = 128 - std::countr_zero(sx) - std::countr_zero(sy) - 2 * 11;  // significant bits of both
+    const double product = std::fabs(x * y);
+    return bits <= 53 && product >= 0x1p-1000 && product <= 0x1p1000;
+  }
+  // Division by a power of 2 is exact while the quotient stays normal.
+  static bool QuotientIsExact(double x, double y) {
+    const std::uint64_t sx = NormalSignificand(x), sy = NormalSignificand(y);
+    if (sx == 0 || sy != std::uint64_t{1} << 52) return false;
+    const double quotient = std::fabs(x / y);
+    return quotient >= 0x1p-1000 && quotient <= 0x1p1000;
+  }
 
   constexpr SoftExtended(bool negative, std::uint64_t significand, std::int32_t exponent)
       : significand_(significand), exponent_(exponent), negative_(negative) {}
@@ -115,6 +208,12 @@ class SoftExtended {
     if (magnitude == 0) return {negative, 0, kZero};
     const int shift = std::countl_zero(magnitude);
     return {negative, magnitude << shift, exponent - shift};
+  }
+  // Up to 2^53 an integer is a double exactly.
+  static SoftExtended FromInteger(bool negative, std::uint64_t magnitude) {
+    if (magnitude > std::uint64_t{1} << 53) return FromMagnitude(negative, magnitude, 0);
+    const auto value = static_cast<double>(magnitude);
+    return FromDouble(negative ? -value : value);
   }
   // (high + low / 2^64) * 2^exponent rounded to 64 bits; high's top bit is set.
   static SoftExtended Rounded(bool negative, std::uint64_t high, std::uint64_t low, std::int32_t exponent) {
@@ -178,6 +277,9 @@ class SoftExtended {
     return Normalized(a.negative_, differenceHigh, differenceLow, a.exponent_);
   }
   static SoftExtended SpecialSum(SoftExtended a, SoftExtended b);
+  static SoftExtended Product(SoftExtended a, SoftExtended b);
+  static SoftExtended Quotient(SoftExtended a, SoftExtended b);
+  static std::partial_ordering Compare(SoftExtended a, SoftExtended b);
   std::int64_t Truncated() const;
   // The nearest whole magnitude, ties to even, of a regular value below 2^63.
   std::uint64_t NearestMagnitude() const;
@@ -187,23 +289,22 @@ class SoftExtended {
   bool negative_ = false;
 };
 
-inline SoftExtended::SoftExtended(float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  negative_ = (bits >> 31) != 0;
-  const std::uint32_t biased = (bits >> 23) & 0xFF, fraction = bits & 0x7FFFFF;
-  if (biased == 0xFF) {
-    significand_ = fraction != 0 ? 1 : 0;
-    exponent_ = kSpecial;
-  } else if (biased == 0) {
-    *this = FromMagnitude(negative_, fraction, -149);
-  } else {
-    significand_ = static_cast<std::uint64_t>(fraction | 0x800000) << 40;
-    exponent_ = static_cast<std::int32_t>(biased) - 150 - 40;
-  }
+inline SoftExtended::SoftExtended(float value) : SoftExtended(FromDouble(static_cast<double>(value))) {}
+
+inline SoftExtended SoftExtended::PartsOf(double value) {
+  const auto bits = BitsOf(value);
+  const bool negative = (bits >> 63) != 0;
+  const std::uint64_t biased = (bits >> 52) & 0x7FF, fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased == 0x7FF) return {negative, fraction != 0 ? 1u : 0u, kSpecial};
+  if (biased == 0) return FromMagnitude(negative, fraction, -1074);
+  return {negative, (fraction | (std::uint64_t{1} << 52)) << 11, static_cast<std::int32_t>(biased) - 1075 - 11};
 }
 
 inline SoftExtended::operator float() const {
+  // A double rounds to a single as its exact value does; a NaN takes the
+  // long way, which gives it the same bits whatever its payload.
+  if (IsDouble() && !std::isnan(Double())) return static_cast<float>(Double());
+  if (IsDouble()) return static_cast<float>(Parts());
   std::uint32_t bits = negative_ ? 0x80000000u : 0;
   if (exponent_ == kSpecial) {
     bits |= significand_ != 0 ? 0x7FC00000u : 0x7F800000u;
@@ -231,7 +332,7 @@ inline SoftExtended::operator float() const {
   return value;
 }
 
-inline SoftExtended operator*(SoftExtended a, SoftExtended b) {
+inline SoftExtended SoftExtended::Product(SoftExtended a, SoftExtended b) {
   const bool negative = a.negative_ != b.negative_;
   if (!a.IsRegular() || !b.IsRegular()) {
     if (IsNan(a) || IsNan(b)) return {negative, 1, SoftExtended::kSpecial};

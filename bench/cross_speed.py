@@ -3,8 +3,9 @@
 side: each build runs the same cycle in turn, round after round, so that the
 machine's load and clock weigh on all of them alike. Reports each build's
 polls per second in its fastest round (the one least disturbed by the rest
-of the machine; start-up included), the median round beside it, its ratio to
-the first build, and whether each goal is met.
+of the machine; start-up included) and in its median round, its ratio to
+the first build (the median of the rounds' ratios, each from runs next to
+each other), and whether each goal is met.
 
     cross_speed.py --goal wasm=0.6 'native:build/bench-cross/native/vgademo' \\
         'wasm:node build/bench-cross/wasm/vgademo.js'
@@ -40,11 +41,11 @@ def main():
             start = time.perf_counter()
             subprocess.run(command + line, check=True, stdout=subprocess.DEVNULL)
             seconds[name].append(time.perf_counter() - start)
-    print(f"{args.polls / 1e6:g} M polls of the cycle, the fastest of {args.rounds} rounds (the median in brackets)")
-    reference = min(seconds[builds[0][0]])
+    print(f"{args.polls / 1e6:g} M polls of the cycle in {args.rounds} rounds: the fastest round (the median one)")
+    reference = seconds[builds[0][0]]
     for name, _ in builds:
         best, median = (args.polls / s / 1e6 for s in (min(seconds[name]), statistics.median(seconds[name])))
-        ratio = reference / min(seconds[name])
+        ratio = statistics.median(r / s for r, s in zip(reference, seconds[name]))
         verdict = ""
         if name in goals:
             met = ratio >= goals[name]

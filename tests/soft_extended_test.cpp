@@ -96,6 +96,9 @@ TEST(SoftExtended, EveryOperationMatchesTheX87) {
     expectSame("(a + b) * c", (sa + sb) * c, (la + lb) * c);
     expectSame("a * b * c", sa * sb * c, la * lb * c);
     expectSame("(a - c) * (b + c)", (sa - c) * (sb + c), (la - c) * (lb + c));
+    // Divisors of every width: a single's 24 bits, and up to 64.
+    expectSame("c / (a + b)", c / (sa + sb), c / (la + lb));
+    expectSame("c / (a / b)", c / (sa / sb), c / (la / lb));
     const SoftExtended sx = sa / sb + c;
     const long double lx = la / lb + c;
     expectSame("nearest whole", RoundToWhole(sx), std::rint(lx));

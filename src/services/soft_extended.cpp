@@ -1,5 +1,6 @@
 #include "services/soft_extended.h"
 
+#include <bit>
 #include <cmath>
 
 namespace vgademo {
@@ -29,10 +30,26 @@ SoftExtended SoftExtended::Quotient(SoftExtended a, SoftExtended b) {
   // remainder against half the divisor gives the rounding, as the two bits
   // below the quotient that Rounded reads.
   const int shift = a.significand_ >= b.significand_ ? 63 : 64;
-  const Wide dividend = static_cast<Wide>(a.significand_) << shift;
-  const auto quotient = static_cast<std::uint64_t>(dividend / b.significand_);
-  const Wide twiceRemainder = (dividend - static_cast<Wide>(quotient) * b.significand_) << 1;
-  const unsigned below = twiceRemainder > b.significand_ ? 3 : twiceRemainder == b.significand_ ? 2 : twiceRemainder != 0 ? 1 : 0;
+  std::uint64_t quotient;
+  unsigned below;
+  if (const int zeros = std::countr_zero(b.significand_); zeros >= 32) {
+    // A divisor of 32 bits or fewer, as every single and most integers
+    // are: long division in two 64-bit steps, where 128 bits take a long
+    // routine on machines without such a division. The dividend shifted
+    // by shift - zeros over the divisor's bits has the same quotient, and
+    // its remainder is the whole one shifted down by zeros.
+    const std::uint64_t divisor = b.significand_ >> zeros;
+    const int rest = shift - zeros;  // 0 to 32
+    const std::uint64_t high = a.significand_ / divisor, carried = (a.significand_ % divisor) << rest;
+    quotient = (high << rest) + carried / divisor;
+    const std::uint64_t twiceRemainder = (carried % divisor) << 1;
+    below = twiceRemainder > divisor ? 3 : twiceRemainder == divisor ? 2 : twiceRemainder != 0 ? 1 : 0;
+  } else {
+    const Wide dividend = static_cast<Wide>(a.significand_) << shift;
+    quotient = static_cast<std::uint64_t>(dividend / b.significand_);
+    const Wide twiceRemainder = (dividend - static_cast<Wide>(quotient) * b.significand_) << 1;
+    below = twiceRemainder > b.significand_ ? 3 : twiceRemainder == b.significand_ ? 2 : twiceRemainder != 0 ? 1 : 0;
+  }
   return SoftExtended::Rounded(negative, quotient, static_cast<std::uint64_t>(below) << 62, a.exponent_ - b.exponent_ - shift);
 }
 

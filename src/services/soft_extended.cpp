@@ -5,6 +5,54 @@
 
 namespace vgademo {
 
+SoftExtended SoftExtended::Parts() const {
+  if (!IsDouble()) return *this;
+  const std::uint64_t bits = significand_;
+  const bool negative = (bits >> 63) != 0;
+  const std::uint64_t biased = (bits >> 52) & 0x7FF, fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased == 0x7FF) return {negative, fraction != 0 ? 1u : 0u, kSpecial};
+  if (biased == 0) return FromMagnitude(negative, fraction, -1074);
+  return {negative, (fraction | (std::uint64_t{1} << 52)) << 11, static_cast<std::int32_t>(biased) - 1075 - 11};
+}
+
+SoftExtended SoftExtended::Sum(SoftExtended a, SoftExtended b, bool subtract) {
+  a = a.Parts();
+  b = b.Parts();
+  b.negative_ = b.negative_ != subtract;
+  if (!a.IsRegular() || !b.IsRegular()) return SpecialSum(a, b);
+  if (a.exponent_ < b.exponent_ || (a.exponent_ == b.exponent_ && a.significand_ < b.significand_)) std::swap(a, b);
+  // The smaller significand shifted into line: `high` beside the larger
+  // one, `low` the 64 bits below. Bits shifted out further leave a sticky
+  // lowest bit, which is enough for the rounding: a difference needs at
+  // most one bit of normalising whenever any bit was lost.
+  const std::uint32_t apart = static_cast<std::uint32_t>(a.exponent_) - static_cast<std::uint32_t>(b.exponent_);
+  const std::uint64_t small = b.significand_;
+  std::uint64_t high = 0, low = 0;
+  if (apart == 0) {
+    high = small;
+  } else if (apart < 64) {
+    high = small >> apart;
+    low = small << (64 - apart);
+  } else if (apart == 64) {
+    low = small;
+  } else if (apart < 128) {
+    low = (small >> (apart - 64)) | static_cast<std::uint64_t>((small << (128 - apart)) != 0);
+  } else {
+    low = 1;
+  }
+  if (a.negative_ == b.negative_) {
+    const std::uint64_t sum = a.significand_ + high;
+    if (sum >= high) return Rounded(a.negative_, sum, low, a.exponent_);
+    // Carried out of 64 bits: one bit lower, the lost bit kept sticky.
+    return Rounded(a.negative_, (sum >> 1) | (std::uint64_t{1} << 63), (low >> 1) | (sum << 63) | (low & 1),
+                   a.exponent_ + 1);
+  }
+  const std::uint64_t differenceLow = 0 - low;
+  const std::uint64_t differenceHigh = a.significand_ - high - static_cast<std::uint64_t>(low != 0);
+  if (differenceHigh == 0 && differenceLow == 0) return {false, 0, kZero};
+  return Normalized(a.negative_, differenceHigh, differenceLow, a.exponent_);
+}
+
 SoftExtended SoftExtended::SpecialSum(SoftExtended a, SoftExtended b) {
   if (IsNan(a) || IsNan(b)) return {false, 1, kSpecial};
   if (IsInfinite(a) && IsInfinite(b)) return a.negative_ == b.negative_ ? a : SoftExtended{false, 1, kSpecial};
@@ -16,6 +64,8 @@ SoftExtended SoftExtended::SpecialSum(SoftExtended a, SoftExtended b) {
 }
 
 SoftExtended SoftExtended::Quotient(SoftExtended a, SoftExtended b) {
+  a = a.Parts();
+  b = b.Parts();
   const bool negative = a.negative_ != b.negative_;
   if (!a.IsRegular() || !b.IsRegular()) {
     const bool aZero = a.exponent_ == SoftExtended::kZero, bZero = b.exponent_ == SoftExtended::kZero;
@@ -54,6 +104,8 @@ SoftExtended SoftExtended::Quotient(SoftExtended a, SoftExtended b) {
 }
 
 std::partial_ordering SoftExtended::Compare(SoftExtended a, SoftExtended b) {
+  a = a.Parts();
+  b = b.Parts();
   if (IsNan(a) || IsNan(b)) return std::partial_ordering::unordered;
   const bool aZero = a.exponent_ == SoftExtended::kZero, bZero = b.exponent_ == SoftExtended::kZero;
   if (aZero && bZero) return std::partial_ordering::equivalent;
@@ -77,18 +129,12 @@ std::uint64_t SoftExtended::NearestMagnitude() const {
   return whole;
 }
 
-SoftExtended RoundToWhole(SoftExtended x) {
-  if (x.IsDouble()) return SoftExtended::FromDouble(std::nearbyint(x.Double()));
+SoftExtended SoftExtended::WholeNearest(SoftExtended x) {
   if (!x.IsRegular() || x.exponent_ >= 0) return x;
   return SoftExtended::FromMagnitude(x.negative_, x.NearestMagnitude(), 0);
 }
 
-std::int64_t NearestInt64(SoftExtended x) {
-  if (x.IsDouble()) {
-    // Below 2^63 in magnitude a double rounds to a whole double still below it.
-    const double whole = std::nearbyint(x.Double());
-    return std::fabs(whole) < 0x1p63 ? static_cast<std::int64_t>(whole) : INT64_MIN;
-  }
+std::int64_t SoftExtended::NearestInteger(SoftExtended x) {
   if (!x.IsRegular()) return x.exponent_ == SoftExtended::kZero ? 0 : INT64_MIN;
   if (x.exponent_ >= 0) return INT64_MIN;  // 2^63 or more in magnitude
   const std::uint64_t whole = x.NearestMagnitude();
@@ -96,8 +142,7 @@ std::int64_t NearestInt64(SoftExtended x) {
   return x.negative_ ? -static_cast<std::int64_t>(whole) : static_cast<std::int64_t>(whole);
 }
 
-SoftExtended FloorToWhole(SoftExtended x) {
-  if (x.IsDouble()) return SoftExtended::FromDouble(std::floor(x.Double()));
+SoftExtended SoftExtended::WholeBelow(SoftExtended x) {
   if (!x.IsRegular() || x.exponent_ >= 0) return x;
   std::uint64_t whole = 0;
   bool fraction = true;
@@ -121,6 +166,52 @@ std::int64_t SoftExtended::Truncated() const {
   const std::uint64_t whole = significand_ >> -exponent_;
   if (whole > static_cast<std::uint64_t>(INT64_MAX)) return negative_ ? INT64_MIN : INT64_MAX;
   return negative_ ? -static_cast<std::int64_t>(whole) : static_cast<std::int64_t>(whole);
+}
+
+float SoftExtended::SingleOf(SoftExtended x) {
+  x = x.Parts();
+  std::uint32_t bits = x.negative_ ? 0x80000000u : 0;
+  if (x.exponent_ == kSpecial) {
+    bits |= x.significand_ != 0 ? 0x7FC00000u : 0x7F800000u;
+  } else if (x.significand_ != 0) {
+    // The single's biased exponent; below 1 the value is subnormal and
+    // keeps fewer than 24 bits.
+    const std::int64_t biased = std::int64_t{x.exponent_} + 63 + 127;
+    if (biased >= 255) {
+      bits |= 0x7F800000u;
+    } else {
+      const std::int64_t drop = biased >= 1 ? 40 : 41 - biased;
+      if (drop <= 64) {
+        const auto kept = drop == 64 ? 0u : static_cast<std::uint32_t>(x.significand_ >> drop);
+        const std::uint64_t rest = drop == 64 ? x.significand_ : x.significand_ << (64 - drop);  // the dropped bits, on top
+        // The hidden bit of a normal single carries into its exponent field.
+        std::uint32_t result = biased >= 1 ? (static_cast<std::uint32_t>(biased - 1) << 23) + kept : kept;
+        constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+        if (rest > kHalf || (rest == kHalf && (result & 1) != 0)) ++result;  // may carry up to infinity
+        bits |= result;
+      }
+    }
+  }
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+SoftExtended SoftExtended::Product(SoftExtended a, SoftExtended b) {
+  a = a.Parts();
+  b = b.Parts();
+  const bool negative = a.negative_ != b.negative_;
+  if (!a.IsRegular() || !b.IsRegular()) {
+    if (IsNan(a) || IsNan(b)) return {negative, 1, SoftExtended::kSpecial};
+    if (IsInfinite(a) || IsInfinite(b)) {
+      const bool zero = a.exponent_ == SoftExtended::kZero || b.exponent_ == SoftExtended::kZero;
+      return {negative, zero ? 1u : 0u, SoftExtended::kSpecial};
+    }
+    return {negative, 0, SoftExtended::kZero};
+  }
+  const SoftExtended::Wide product = static_cast<SoftExtended::Wide>(a.significand_) * b.significand_;
+  return SoftExtended::Normalized(negative, static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product),
+                                  a.exponent_ + b.exponent_ + 64);
 }
 
 }  // namespace vgademo

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "display.h"
-#include "process_usage.h"
+#include "support/process_usage.h"
 #include "app/recording.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/sdl_platform.h"
@@ -161,7 +161,7 @@ void BM_HeadlessPeakMemory(benchmark::State& state) {
   keys.pop_back();
   const std::string screenshot = "/tmp/vgademo_bench_" + std::to_string(getpid()) + ".png";
   for (auto _ : state) {
-    const auto peak = PeakMegabytesOfRun({VGADEMO_BINARY, "--headless", "--keys", keys, "--polls-per-hundredth",
+    const auto peak = testing::PeakMegabytesOfRun({VGADEMO_BINARY, "--headless", "--keys", keys, "--polls-per-hundredth",
                                           std::to_string(kPollsPerHundredth), "--max-polls", std::to_string(kPolls),
                                           "--report", "--screenshot", screenshot});
     if (!peak) return state.SkipWithError("the headless run failed");

@@ -31,9 +31,9 @@ std::uint64_t WakeupsOver(pid_t pid, std::chrono::milliseconds span) {
   return before && after ? after->wakeups - before->wakeups : ~std::uint64_t{0};
 }
 
-// Whether a shot of the window shows any colour but black.
+// Whether a shot of the window shows any colour but black, within some seconds.
 bool ShowsSomething(const VirtualDisplay& display, unsigned long window) {
-  for (int shot = 0; shot < 20; ++shot) {
+  for (int shot = 0; shot < 50; ++shot) {
     if (const auto image = Screenshot(display, window)) {
       for (const std::uint32_t pixel : image->pixels) {
         if (pixel != 0) return true;

@@ -52,20 +52,16 @@ class PagePlatform final : public Platform, private PaceHost {
   static EM_BOOL OnResize(int type, const EmscriptenUiEvent* event, void* self);
   void Place();
   bool EscapeWaiting() const { return escapeQueued_ || translator_.escapeEntered(); }
-  // The rows of the screen that changed since the last call into picture_,
-  // in the canvas's byte order: the band [first, end) that holds them.
-  struct Rows {
-    int first, end;
-  };
-  Rows Convert(const Screen& screen);
+  // The damage since the last call into picture_, in the canvas's byte
+  // order; the rectangles it covers.
+  std::vector<PixelRect> Convert(const Screen& screen);
 
   std::optional<HeadlessPlatform> script_;
   PictureScale scale_;
   Pacer pacer_;
   const Screen* screen_ = nullptr;  // the services' screen, known from the first request
-  bool screenChanged_ = false;      // since the picture was last put
+  Damage damage_;                   // since the picture was last put
   std::vector<std::uint32_t> picture_;
-  Screen shown_;  // what picture_ shows
 
   bool listening_ = false;  // to the page's keys
   bool awaitingKey_ = false;  // the fault screen waits for a key

@@ -188,7 +188,7 @@ class FrameDamage final : public ForwardingPlatform {
     ForwardingPlatform::AfterPoll(pollNumber);
   }
 
-  std::uint64_t frames = 0;
+  std::uint64_t frames = 0, undamagedFrames = 0;
   double damagedPixels = 0;
   std::vector<Place> places_;
 
@@ -199,6 +199,7 @@ class FrameDamage final : public ForwardingPlatform {
   void Frame(const Screen& screen) {
     micros_ = 0;
     ++frames;
+    if (damage_.empty()) ++undamagedFrames;
     damagedPixels += damage_.Pixels();
     for (Place& place : places_) {
       const auto pitch = static_cast<std::size_t>(place.picture.width());
@@ -228,6 +229,7 @@ void DamagePerFrame(benchmark::State& state, int effect) {
     const auto frames = static_cast<double>(std::max<std::uint64_t>(damage.frames, 1));
     state.counters["damaged_pixels_per_frame"] = damage.damagedPixels / frames;
     state.counters["damaged_share_percent"] = 100 * damage.damagedPixels / frames / (kScreenWidth * kScreenHeight);
+    state.counters["undamaged_frames_percent"] = 100 * static_cast<double>(damage.undamagedFrames) / frames;
     for (const auto& place : damage.places_) {
       const double damaged = place.damagedSeconds / frames * 1e6;
       const double whole = place.wholeSeconds / static_cast<double>(std::max<std::uint64_t>(place.wholeFrames, 1)) * 1e6;

@@ -390,7 +390,7 @@ bool SdlPlatform::Unseen() const {
 // the same run as if it had been seen throughout. The wait ends with an
 // event, a stop signal or, to ask the monitor's state again, a second.
 void SdlPlatform::WaitUntilSeen() {
-  while (Unseen() && !EscapeWaiting()) {
+  while (Unseen() && !keys_.EscapeWaiting()) {
     if (!WaitForX11Event(window_, kMonitorCheckInterval / 1'000'000)) {
       SDL_WaitEventTimeout(nullptr, kMonitorCheckInterval / 1'000'000);
     }

@@ -159,7 +159,7 @@ void HeadlessRecorded(benchmark::State& state, bool recorded) {
 // takes against presenting the whole picture, in the places the picture
 // takes full screen on a 1280x1024 display (twice its size) and a
 // 1920x1080 one (2.25 times, the edges blended).
-class FrameDamage final : public ForwardingPlatform {
+class FrameDamage final : public testing::ClassicFrames {
  public:
   struct Place {
     std::string name;
@@ -169,7 +169,7 @@ class FrameDamage final : public ForwardingPlatform {
     std::uint64_t wholeFrames = 0;
   };
 
-  explicit FrameDamage(Platform& inner) : ForwardingPlatform(inner) {
+  explicit FrameDamage(Platform& inner) : ClassicFrames(inner, 1e6 / 60) {
     for (const auto& [width, height] : {std::pair{1280, 1024}, std::pair{1920, 1080}}) {
       const PictureRect place = FitPicture(width, height, PictureScale::Fill);
       places_.push_back({std::to_string(width) + "x" + std::to_string(height), ScaledPicture(place.width, place.height),
@@ -177,34 +177,21 @@ class FrameDamage final : public ForwardingPlatform {
     }
   }
 
-  void AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) override {
-    damage_.Add(screen.damage);
-    micros_ += ClassicCost(request).baseMicros + ClassicCost(request).perPixelMicros * pixels;
-    if (micros_ >= kFrameMicros) Frame(screen);
-    ForwardingPlatform::AfterRequest(screen, request, pixels);
-  }
-  void AfterPoll(std::uint64_t pollNumber) override {
-    micros_ += kClassicPollMicros;
-    ForwardingPlatform::AfterPoll(pollNumber);
-  }
-
   std::uint64_t frames = 0, undamagedFrames = 0;
   double damagedPixels = 0;
   std::vector<Place> places_;
 
  private:
-  static constexpr double kFrameMicros = 1e6 / 60;
   using Clock = std::chrono::steady_clock;
 
-  void Frame(const Screen& screen) {
-    micros_ = 0;
+  void Frame(const Screen& screen, const Damage& damage) override {
     ++frames;
-    if (damage_.empty()) ++undamagedFrames;
-    damagedPixels += damage_.Pixels();
+    if (damage.empty()) ++undamagedFrames;
+    damagedPixels += damage.Pixels();
     for (Place& place : places_) {
       const auto pitch = static_cast<std::size_t>(place.picture.width());
       const auto start = Clock::now();
-      if (!damage_.empty()) place.picture.Draw(screen, damage_, place.pixels.data(), pitch);
+      if (!damage.empty()) place.picture.Draw(screen, damage, place.pixels.data(), pitch);
       place.damagedSeconds += std::chrono::duration<double>(Clock::now() - start).count();
       if (frames % 64 == 0) {  // the whole picture now and then, for the ratio
         const auto whole = Clock::now();
@@ -213,11 +200,7 @@ class FrameDamage final : public ForwardingPlatform {
         ++place.wholeFrames;
       }
     }
-    damage_.Clear();
   }
-
-  double micros_ = 0;
-  Damage damage_;
 };
 
 void DamagePerFrame(benchmark::State& state, int effect) {

@@ -66,11 +66,12 @@ void CanvasPlatform::Present() {
 
 std::vector<PixelRect> CanvasPlatform::Convert(const Screen& screen) {
   // Between two frames the drawing at classic speed changes a few small
-  // parts of the screen: only those are converted and put on the canvas.
+  // parts of the screen: only those are converted. Each rectangle put is a
+  // call of the canvas's, dearer than its pixels: the one that holds them
+  // all is put, the rest of it as it already stands.
+  if (damage_.empty()) return {};
   const auto colours = CanvasColours(screen.palette);
-  std::vector<PixelRect> rects = damage_.Rects();
-  damage_.Clear();
-  for (const PixelRect& rect : rects) {
+  for (const PixelRect& rect : damage_.Rects()) {
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
       const std::size_t start = static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(rect.x);
       for (std::size_t x = start; x < start + static_cast<std::size_t>(rect.width); ++x) {
@@ -78,7 +79,9 @@ std::vector<PixelRect> CanvasPlatform::Convert(const Screen& screen) {
       }
     }
   }
-  return rects;
+  const PixelRect bounds = damage_.Bounds();
+  damage_.Clear();
+  return {bounds};
 }
 
 void CanvasPlatform::ShowFault(const Screen& screen, std::string_view message) {

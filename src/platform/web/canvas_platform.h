@@ -43,7 +43,7 @@ class CanvasPlatform final : public ForwardingPlatform, private PaceHost {
   void Place();
   bool EscapeWaiting() const { return keys_ != nullptr && keys_->EscapeWaiting(); }
   // The damage since the last call into picture_, in the canvas's byte
-  // order; the rectangles it covers.
+  // order; the rectangle to put, none when nothing changed.
   std::vector<PixelRect> Convert(const Screen& screen);
 
   PictureScale scale_;

@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
 
 #if !VGADEMO_WINDOW
   Say("this build has no window; run it with --headless");
-  return kNoDisplayStatus;
+  return kNoWindowStatus;
 #else
   int status = 0;
   const auto window = OpenWindow(line->windowOptions, error, status);

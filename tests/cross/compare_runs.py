@@ -40,6 +40,11 @@ REFUSALS = [
     ["--headless", "--max-polls", "5", "--polls-per-hundredth", "-1"],
     ["--headless", "--max-polls", "5", "--frobnicate"],
     ["--max-polls", "5"],
+    ["--headless", "--keys", "18446744073709551615:esc"],
+    ["--headless", "--keys", "1:esc", "--frob\x1b[2Jnicate"],
+    ["--headless", "--keys", "1:esc", "--report", "--screenshot", "/dev/stdout"],
+    ["--headless", "--keys", "1:esc", "--record", "x.gif", "--record-limit", "0"],
+    ["--headless", "--keys", "1:esc", "--screenshot", "/proc/version"],
     ["--help"],
     ["--version"],
 ]
@@ -114,6 +119,14 @@ def run(command, args, screenshot):
     return result.returncode, result.stdout, result.stderr, picture(screenshot) if screenshot else None
 
 
+def closed_output(command):
+    """A report to a standard output closed from the start, as a shell's >&- gives it."""
+    result = subprocess.run(["sh", "-c", 'exec "$@" >&-', "sh"] + shlex.split(command) +
+                            ["--headless", "--keys", "1:esc", "--report"], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, timeout=600)
+    return result.returncode, result.stderr
+
+
 def compare(name, args, with_outputs, commands, scratch):
     """The differences between the native run and each target's, as lines."""
     results = {}
@@ -149,11 +162,20 @@ def main():
     runs += [(f"random{i:02}", random_run(rng), True) for i in range(options.random)]
     runs += [(f"refusal{i:02}", args, False) for i, args in enumerate(REFUSALS)]
     runs.append(("unwritable", ["--headless", "--keys", "1:esc", "--report", "--screenshot", "/nonexistent-dir/x.png"], False))
+    runs.append(("long_name", ["--headless", "--keys", "1:esc", "--screenshot", "/nonexistent-dir/" + "n" * 251 + ".png"],
+                 False))
+    runs.append(("same_file", ["--headless", "--keys", "1:esc", "--record", "/tmp/x.gif", "--screenshot", "/tmp/./x.gif"],
+                 False))
 
     with tempfile.TemporaryDirectory() as scratch:
         with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
             futures = [pool.submit(compare, name, args, outputs, commands, Path(scratch)) for name, args, outputs in runs]
             problems = [line for future in futures for line in future.result()]
+    native_closed = closed_output(commands["native"])
+    for name, command in options.target:
+        if closed_output(command) != native_closed:
+            problems.append(f"a closed standard output on {name}: {closed_output(command)!r} where native gives "
+                            f"{native_closed!r}")
     targets = ", ".join(name for name, _ in options.target)
     if problems:
         print("\n".join(problems), file=sys.stderr)

@@ -10,17 +10,21 @@ mode (its compressed bytes may differ between PNG encoders).
 
 The command lines: every recorded replay (tests/replay/*.args), a batch of
 random key scripts, and the refusals (bad command lines, an unwritable
-screenshot).
+screenshot); then a report to a closed standard output, and runs that
+SIGINT and SIGTERM end.
 """
 import argparse
 import concurrent.futures
+import json
 import os
 import random
 import shlex
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zlib
 from pathlib import Path
 
@@ -119,6 +123,18 @@ def run(command, args, screenshot):
     return result.returncode, result.stdout, result.stderr, picture(screenshot) if screenshot else None
 
 
+def signalled(command, number, scratch):
+    """(status, the report's end, a screenshot written) of a run that signal `number` ends."""
+    shot = scratch / f"signal{number}.{abs(hash(command))}.png"
+    process = subprocess.Popen(shlex.split(command) + ["--headless", "--max-polls", "4000000000", "--report",
+                                                       "--screenshot", str(shot)], stdout=subprocess.PIPE)
+    time.sleep(2)
+    process.send_signal(number)
+    out, _ = process.communicate(timeout=120)
+    end = json.loads(out)["end"] if out else None
+    return process.returncode, end, shot.exists() and picture(shot)[1:3] == (640, 480)
+
+
 def closed_output(command):
     """A report to a standard output closed from the start, as a shell's >&- gives it."""
     result = subprocess.run(["sh", "-c", 'exec "$@" >&-', "sh"] + shlex.split(command) +
@@ -176,6 +192,13 @@ def main():
         if closed_output(command) != native_closed:
             problems.append(f"a closed standard output on {name}: {closed_output(command)!r} where native gives "
                             f"{native_closed!r}")
+    # Each build ends a run at a signal with its report and screenshot, and 128 + N.
+    with tempfile.TemporaryDirectory() as scratch:
+        for number in (signal.SIGINT, signal.SIGTERM):
+            for name, command in commands.items():
+                got = signalled(command, number, Path(scratch))
+                if got != (128 + number, "signal", True):
+                    problems.append(f"signal {number} on {name}: status, end and screenshot {got!r}")
     targets = ", ".join(name for name, _ in options.target)
     if problems:
         print("\n".join(problems), file=sys.stderr)

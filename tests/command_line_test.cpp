@@ -92,6 +92,39 @@ TEST(CommandLine, BadWindowOptionsAreRefusedWithTheirReason) {
   }
 }
 
+// A replay holds the keys, the clock, the start and the cycle, and its own
+// end: a headless --play needs none of them and takes none; a screensaver's
+// window plays it without a cycle of its own.
+TEST(CommandLine, PlayTakesTheRunFromTheReplay) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--headless", "--play", "r"},
+                                               {"--play", "r", "--window-id", "0x2a00007"}}) {
+    std::string error;
+    const auto line = Parse(args, &error);
+    ASSERT_TRUE(line) << error;
+    EXPECT_EQ(line->playPath, "r");
+    EXPECT_FALSE(line->cycleSeconds);
+  }
+  const std::vector<std::vector<std::string>> held = {
+      {"--keys", "5:a"}, {"--time", "01:00:00.00"}, {"--polls-per-hundredth", "3"}, {"--start", "4"}, {"--cycle", "9"}};
+  for (const auto& option : held) {
+    std::vector<std::string> args = {"--headless", "--play", "r", "--max-polls", "9"};
+    args.insert(args.end(), option.begin(), option.end());
+    std::string error;
+    EXPECT_FALSE(Parse(args, &error)) << option[0];
+    EXPECT_NE(error.find("--play takes the keys, the clock and the effects from the replay: drop " + option[0]),
+              std::string::npos)
+        << error;
+  }
+  for (const auto& [args, reason] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--play"}, "--play needs a file name"},
+           {{"--print-keys"}, "--print-keys needs --play"},
+           {{"--play", "r", "--print-keys", "--report"}, "--print-keys prints and runs nothing: drop --report"}}) {
+    std::string error;
+    EXPECT_FALSE(Parse(args, &error));
+    EXPECT_NE(error.find(reason), std::string::npos) << error;
+  }
+}
+
 // --root, --window-id and the screensaver's variable choose an existing
 // window; its effects then move on by themselves, every 30 s unless --cycle
 // says otherwise.
@@ -215,6 +248,13 @@ TEST(PageQuery, ParametersChooseTheRunAsTheirOptionsDo) {
   ASSERT_TRUE(classic) << error;
   EXPECT_EQ(classic->windowOptions.speed, 1.0);
   EXPECT_EQ(classic->windowOptions.scale, PictureScale::Fill);
+  EXPECT_FALSE(classic->embed);
+
+  // The page's own parameter, beside the run's.
+  const auto embedded = ParseQuery("speed=2&embed", error);
+  ASSERT_TRUE(embedded) << error;
+  EXPECT_TRUE(embedded->embed);
+  EXPECT_EQ(embedded->windowOptions.speed, 2.0);
 }
 
 TEST(PageQuery, BadParametersAreRefusedWithTheirReason) {
@@ -237,6 +277,10 @@ TEST(PageQuery, BadParametersAreRefusedWithTheirReason) {
       {"max-polls=5", "need --headless"},
       {"headless&max-polls=5&speed=2", "for the window, not --headless"},
       {"speed=1&speed=2", "given more than once"},
+      {"scale=integer&scale=fill", "option --scale given more than once"},
+      {"headless&max-polls=5&scale=fill&scale=fill", "option --scale given more than once"},
+      {"volume%00x=1", "unknown parameter 'volume\\x00x'"},  // shown whole, never cut at the NUL
+      {"headless&keys=1:%1b[2J", "'1:\\x1b[2J'"},
       {"scale=half", "option --scale needs"},
       {"headless&max-polls=5&scale=whole", "option --scale needs"},
       {"volume=11", "unknown parameter 'volume'"},
@@ -247,6 +291,8 @@ TEST(PageQuery, BadParametersAreRefusedWithTheirReason) {
       {"window", "'window' is not for the page"},
       {"report", "'report' is not for the page"},
       {"help", "'help' is not for the page"},
+      {"embed=yes", "parameter 'embed' takes no value"},
+      {"embed&headless", "a headless run needs an end"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/common/fault_screen.h"
 #include "platform/web/page.h"
@@ -48,6 +49,15 @@ void CanvasPlatform::AfterPoll(std::uint64_t pollNumber) {
   if (pacer_.ChargePoll()) pacer_.Check(*this);
 }
 
+void CanvasPlatform::HoldUntil(std::int64_t deadline) {
+  const std::int64_t now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  SleepUntil(Now() + (deadline - now));
+  pacer_.Check(*this);
+}
+
+void CanvasPlatform::PaceAt(std::optional<double> speed) { pacer_ = Pacer(speed, kFramePeriod, true, Now()); }
+
 Nanos CanvasPlatform::Now() { return static_cast<Nanos>(emscripten_get_now() * 1e6); }
 
 void CanvasPlatform::SleepUntil(Nanos deadline) {
@@ -59,6 +69,7 @@ void CanvasPlatform::SleepUntil(Nanos deadline) {
 void CanvasPlatform::Present() {
   if (EscapeWaiting()) return;
   const std::vector<PixelRect> rects = screen_ != nullptr ? Convert(*screen_) : std::vector<PixelRect>{};
+  TellEffect();
   // A frame with nothing new to show is waited for all the same: unpaced
   // drawing gives the browser its turn nowhere else.
   page::PutPictureAtNextFrame(picture_.data(), rects);
@@ -98,6 +109,14 @@ void CanvasPlatform::RestoreStartMode() {
   ForwardingPlatform::RestoreStartMode();
   if (screen_ != nullptr) {
     if (const std::vector<PixelRect> rects = Convert(*screen_); !rects.empty()) page::PutPicture(picture_.data(), rects);
+  }
+  TellEffect();
+}
+
+void CanvasPlatform::TellEffect() {
+  if (effect_ && effect_() != shownEffect_) {
+    shownEffect_ = effect_();
+    page::ShowEffect(shownEffect_);
   }
 }
 

@@ -9,6 +9,12 @@ namespace {
 EM_JS(int, QueryLength, (), { return lengthBytesUTF8(location.search.slice(1)); });
 EM_JS(void, CopyQuery, (char* buffer, int size), { stringToUTF8(location.search.slice(1), buffer, size); });
 
+EM_JS(int, ReplayLength, (), { return lengthBytesUTF8(Module.vgademoReplay || ""); });
+EM_JS(void, CopyReplay, (char* buffer, int size), { stringToUTF8(Module.vgademoReplay || "", buffer, size); });
+EM_JS(void, DownloadCall, (const char* name, int nameSize, const char* text, int textSize), {
+  vgademoPage.download(UTF8ToString(name, nameSize), UTF8ToString(text, textSize));
+});
+
 EM_JS(int, ViewportSize, (int* width, int* height, double* ratio), {
   const r = window.devicePixelRatio || 1;
   HEAP32[width >> 2] = Math.round(window.innerWidth * r);
@@ -38,6 +44,11 @@ EM_JS(void, WakeCall, (), {
   if (wake) wake();
 });
 
+EM_JS(int, ControlsFocused, (), { return vgademoPage.controlsHaveFocus(); });
+EM_JS(void, ShowEffectCall, (int effect), { vgademoPage.effect(effect); });
+EM_ASYNC_JS(void, AwaitFocusCall, (), { await vgademoPage.awaitFocus(); });
+EM_JS(void, StartedCall, (int playable), { vgademoPage.started(playable !== 0); });
+
 EM_JS(void, FinishCall, (const char* report, int reportSize, const char* line, int lineSize), {
   vgademoPage.finish(UTF8ToString(report, reportSize), UTF8ToString(line, lineSize));
 });
@@ -50,6 +61,17 @@ std::string Query() {
   CopyQuery(query.data(), static_cast<int>(query.size()));
   query.pop_back();
   return query;
+}
+
+std::string ReplayText() {
+  std::string text(static_cast<std::size_t>(ReplayLength()) + 1, '\0');
+  CopyReplay(text.data(), static_cast<int>(text.size()));
+  text.pop_back();
+  return text;
+}
+
+void Download(std::string_view name, std::string_view text) {
+  DownloadCall(name.data(), static_cast<int>(name.size()), text.data(), static_cast<int>(text.size()));
 }
 
 Viewport ReadViewport() {
@@ -72,6 +94,11 @@ void PutPictureAtNextFrame(const std::uint32_t* rgba, const std::vector<PixelRec
 void Sleep(int millis) { emscripten_sleep(static_cast<unsigned>(millis)); }
 void AwaitWake() { AwaitWakeCall(); }
 void Wake() { WakeCall(); }
+
+bool ControlsHaveFocus() { return ControlsFocused() != 0; }
+void ShowEffect(int effect) { ShowEffectCall(effect); }
+void AwaitFocus() { AwaitFocusCall(); }
+void Started(bool playable) { StartedCall(playable ? 1 : 0); }
 
 void Finish(std::string_view report, std::string_view line) {
   FinishCall(report.data(), static_cast<int>(report.size()), line.data(), static_cast<int>(line.size()));

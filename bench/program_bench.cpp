@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "display.h"
-#include "process_usage.h"
+#include "support/process_usage.h"
 #include "app/recording.h"
+#include "platform/common/picture.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/sdl_platform.h"
 #include "sequencer/sequencer.h"
@@ -153,6 +154,75 @@ void HeadlessRecorded(benchmark::State& state, bool recorded) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kRecordedPolls));
 }
 
+// Each effect at classic pace, frame by frame at 60 Hz of classic time: the
+// pixels of the tiles damaged per frame, and the time presenting only them
+// takes against presenting the whole picture, in the places the picture
+// takes full screen on a 1280x1024 display (twice its size) and a
+// 1920x1080 one (2.25 times, the edges blended).
+class FrameDamage final : public testing::ClassicFrames {
+ public:
+  struct Place {
+    std::string name;
+    ScaledPicture picture;
+    std::vector<std::uint32_t> pixels;
+    double damagedSeconds = 0, wholeSeconds = 0;
+    std::uint64_t wholeFrames = 0;
+  };
+
+  explicit FrameDamage(Platform& inner) : ClassicFrames(inner, 1e6 / 60) {
+    for (const auto& [width, height] : {std::pair{1280, 1024}, std::pair{1920, 1080}}) {
+      const PictureRect place = FitPicture(width, height, PictureScale::Fill);
+      places_.push_back({std::to_string(width) + "x" + std::to_string(height), ScaledPicture(place.width, place.height),
+                         std::vector<std::uint32_t>(static_cast<std::size_t>(place.width) * place.height)});
+    }
+  }
+
+  std::uint64_t frames = 0, undamagedFrames = 0;
+  double damagedPixels = 0;
+  std::vector<Place> places_;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void Frame(const Screen& screen, const Damage& damage) override {
+    ++frames;
+    if (damage.empty()) ++undamagedFrames;
+    damagedPixels += damage.Pixels();
+    for (Place& place : places_) {
+      const auto pitch = static_cast<std::size_t>(place.picture.width());
+      const auto start = Clock::now();
+      if (!damage.empty()) place.picture.Draw(screen, damage, place.pixels.data(), pitch);
+      place.damagedSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+      if (frames % 64 == 0) {  // the whole picture now and then, for the ratio
+        const auto whole = Clock::now();
+        place.picture.Draw(screen, place.pixels.data(), pitch);
+        place.wholeSeconds += std::chrono::duration<double>(Clock::now() - whole).count();
+        ++place.wholeFrames;
+      }
+    }
+  }
+};
+
+void DamagePerFrame(benchmark::State& state, int effect) {
+  const HeadlessOptions options = RunOf(effect);
+  for (auto _ : state) {
+    HeadlessPlatform headless(options);
+    FrameDamage damage(headless);
+    if (!TimedRun(state, damage)) return state.SkipWithError("the run did not reach its last poll");
+    const auto frames = static_cast<double>(std::max<std::uint64_t>(damage.frames, 1));
+    state.counters["damaged_pixels_per_frame"] = damage.damagedPixels / frames;
+    state.counters["damaged_share_percent"] = 100 * damage.damagedPixels / frames / (kScreenWidth * kScreenHeight);
+    state.counters["undamaged_frames_percent"] = 100 * static_cast<double>(damage.undamagedFrames) / frames;
+    for (const auto& place : damage.places_) {
+      const double damaged = place.damagedSeconds / frames * 1e6;
+      const double whole = place.wholeSeconds / static_cast<double>(std::max<std::uint64_t>(place.wholeFrames, 1)) * 1e6;
+      state.counters["present_us_per_frame_" + place.name] = damaged;
+      state.counters["whole_present_us_" + place.name] = whole;
+      state.counters["ratio_to_whole_" + place.name] = whole > 0 ? damaged / whole : 0;
+    }
+  }
+}
+
 // The vgademo binary through the cycle with a report and a screenshot, as
 // a bug report runs it; its peak resident memory.
 void BM_HeadlessPeakMemory(benchmark::State& state) {
@@ -161,7 +231,7 @@ void BM_HeadlessPeakMemory(benchmark::State& state) {
   keys.pop_back();
   const std::string screenshot = "/tmp/vgademo_bench_" + std::to_string(getpid()) + ".png";
   for (auto _ : state) {
-    const auto peak = PeakMegabytesOfRun({VGADEMO_BINARY, "--headless", "--keys", keys, "--polls-per-hundredth",
+    const auto peak = testing::PeakMegabytesOfRun({VGADEMO_BINARY, "--headless", "--keys", keys, "--polls-per-hundredth",
                                           std::to_string(kPollsPerHundredth), "--max-polls", std::to_string(kPolls),
                                           "--report", "--screenshot", screenshot});
     if (!peak) return state.SkipWithError("the headless run failed");
@@ -193,6 +263,14 @@ const bool registered = [] {
     benchmark::RegisterBenchmark(recorded ? "Recording/vgademo_headless_cycle_recorded" : "Recording/vgademo_headless_cycle_plain",
                                  [recorded](benchmark::State& state) { HeadlessRecorded(state, recorded); })
         ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (int effect = 1; effect <= 12; ++effect) {
+    benchmark::RegisterBenchmark(("Damage/vgademo_" + NameOf(effect)).c_str(),
+                                 [effect](benchmark::State& state) { DamagePerFrame(state, effect); })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(1)
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::RegisterBenchmark("Memory/vgademo_headless", BM_HeadlessPeakMemory)->Iterations(1)->Repetitions(1);

@@ -22,7 +22,7 @@ ensure_packages() {
 }
 
 # What every build needs: the compiler, CMake and the libraries the program links.
-BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev)
+BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libx11-dev libxext-dev libpng-dev libgif-dev)
 
 # What making the Debian package needs: dpkg-shlibdeps finds its dependencies,
 # and CPack tells binaries by `file`.

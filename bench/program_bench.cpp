@@ -133,7 +133,7 @@ void HeadlessRecorded(benchmark::State& state, bool recorded) {
   for (auto _ : state) {
     HeadlessPlatform headless(options);
     std::string error;
-    auto recording = recorded ? Recording::Create(path, 1, Recording::kHeadlessRefreshHertz, error) : nullptr;
+    auto recording = recorded ? Recording::Create(path, {}, Recording::kHeadlessRefreshHertz, error) : nullptr;
     if (recorded && !recording) return state.SkipWithError(error.c_str());
     testing::ClassicClock clock(headless);
     std::optional<RecordingPlatform> recorder;

@@ -13,6 +13,7 @@
 #include "platform/headless/headless_platform.h"
 #include "sequencer/sequencer.h"
 #include "services/classic_time.h"
+#include "support/classic_run.h"
 #include "support/pictures.h"
 #include "support/stand_in_platforms.h"
 #include "support/run_binary.h"
@@ -25,15 +26,6 @@ std::string ReadFile(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-double ClassicMicrosOf(const HeadlessOptions& options) {
-  HeadlessPlatform headless(options);
-  ClassicClock clock(headless);
-  auto services = std::make_unique<Services>(clock);
-  auto program = std::make_unique<Program>(*services);
-  RunProgram(*program, clock);
-  return clock.micros;
 }
 
 TEST(Recording, ShowsTheRunToItsLastScreenInItsClassicTime) {
@@ -96,7 +88,9 @@ TEST(Recording, APaletteChangeShowsInTheFrameWhereItHappened) {
   for (const int scale : {1, 3}) {
     const std::string path = ScratchDir() + "palette.gif";
     std::string error;
-    auto recording = Recording::Create(path, scale, Recording::kHeadlessRefreshHertz, error);
+    RecordingOptions options;
+    options.scale = scale;
+    auto recording = Recording::Create(path, options, Recording::kHeadlessRefreshHertz, error);
     ASSERT_TRUE(recording) << error;
     auto screen = std::make_unique<Screen>();
     screen->pixels.fill(0);
@@ -127,8 +121,8 @@ TEST(Recording, APaletteChangeShowsInTheFrameWhereItHappened) {
 
 TEST(Recording, FailuresLeaveNoPartialFile) {
   const std::string dir = ScratchDir() + "vgademo_record/";
-  std::filesystem::create_directories(dir + "sub");
-  const BinaryResult toDirectory = RunVgademo({"--headless", "--max-polls", "100", "--record", dir + "sub"});
+  std::filesystem::create_directories(dir + "sub.gif");
+  const BinaryResult toDirectory = RunVgademo({"--headless", "--max-polls", "100", "--record", dir + "sub.gif"});
   EXPECT_EQ(toDirectory.status, 4);
   EXPECT_NE(toDirectory.err.find("is a directory"), std::string::npos) << toDirectory.err;
 

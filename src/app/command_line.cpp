@@ -202,16 +202,57 @@ constexpr std::array kOptions = {
     Option{"--screenshot", "FILE.png", Mode::Any, "write the screen as an indexed PNG when the run ends",
            "needs a file name",
            SetName<&CommandLine::screenshotPath>},
-    Option{"--record", "FILE.gif", Mode::Any,
-           "write an animated GIF of the run as the window shows\n"
-           "it at classic speed",
-           "needs a file name",
-           SetName<&CommandLine::recordPath>},
-    Option{"--record-scale", "N", Mode::Any, "the recording N times enlarged, 1 to 8 (default 1)",
+    Option{"--record", "FILE", Mode::Any,
+           "record the run as the window shows it at classic\n"
+           "speed: FILE.gif an animated GIF, FILE.mp4 H.264\n"
+           "video, FILE.webm VP9 video",
+           "needs a file name ending in .gif, .mp4 or .webm",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             if (!RecordingKindOf(value)) return false;
+             line.recordPath = std::string(value);
+             return true;
+           }},
+    Option{"--record-scale", "N", Mode::Any, "a GIF N times enlarged, 1 to 8 (default 1)",
            "needs a whole number from 1 to 8",
            [](std::string_view value, CommandLine& line, std::string&) {
              return ParseWhole(value, line.recordScale) && line.recordScale >= 1 &&
                     line.recordScale <= Recording::kLargestScale;
+           }},
+    Option{"--record-size", "WIDTHxHEIGHT", Mode::Any,
+           "a video's frame, even sizes up to 7680x4320\n"
+           "(default 1920x1080); the picture fills it at 4:3",
+           "needs an even WIDTHxHEIGHT from 2x2 to 7680x4320, such as 1920x1080",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             const std::size_t by = value.find('x');
+             int width = 0, height = 0;
+             if (by == std::string_view::npos || !ParseWhole(value.substr(0, by), width) ||
+                 !ParseWhole(value.substr(by + 1), height)) {
+               return false;
+             }
+             if (width < 2 || height < 2 || width % 2 != 0 || height % 2 != 0 || width > VideoOptions::kLargestWidth ||
+                 height > VideoOptions::kLargestHeight) {
+               return false;
+             }
+             line.video.width = width;
+             line.video.height = height;
+             return true;
+           }},
+    Option{"--record-fps", "N", Mode::Any, "a video's frames per second: 30, 50 or 60 (default 60)",
+           "needs 30, 50 or 60",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             return ParseWhole(value, line.video.fps) &&
+                    std::find(std::begin(VideoOptions::kRates), std::end(VideoOptions::kRates), line.video.fps) !=
+                        std::end(VideoOptions::kRates);
+           }},
+    Option{"--record-quality", "QUALITY", Mode::Any,
+           "a video's quality: standard (the default), as\n"
+           "players and sharing sites take it; or lossless,\n"
+           "every pixel exact, for editing, several times larger",
+           "needs standard or lossless",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             if (value != "standard" && value != "lossless") return false;
+             line.video.lossless = value == "lossless";
+             return true;
            }},
     Option{"--report", "", Mode::Any, "print the run's end state as JSON when the run ends", "",
            SetFlag<&CommandLine::report>},
@@ -352,7 +393,23 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
 
   if (line.help || line.version) return line;
-  if (given.count("--record-scale") != 0 && !line.recordPath) return fail("option --record-scale needs --record");
+  // Each recording option belongs to a GIF or to a video.
+  // (--record took only a name of a kind it knows.)
+  const RecordingKind kind = line.recordPath ? RecordingKindOf(*line.recordPath).value_or(RecordingKind::Gif)
+                                             : RecordingKind::Gif;
+  const bool video = line.recordPath && kind != RecordingKind::Gif;
+  if (given.count("--record-scale") != 0 && (video || !line.recordPath)) {
+    return fail(video ? "option --record-scale is for a GIF; a video takes --record-size"
+                      : "option --record-scale needs --record FILE.gif");
+  }
+  for (const std::string_view name : {"--record-size", "--record-fps", "--record-quality"}) {
+    if (given.count(name) != 0 && !video) {
+      return fail("option " + std::string(name) + " is for a video: it needs --record FILE.mp4 or FILE.webm");
+    }
+  }
+  if (line.video.lossless && kind != RecordingKind::Mp4) {
+    return fail("option --record-quality lossless needs --record FILE.mp4: a WebM is written with loss");
+  }
   const auto givenOf = [&](Mode mode) {
     for (const std::string_view name : given) {
       if (FindOption(name)->mode == mode) return true;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/video_encoder.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/window_options.h"
 
@@ -24,6 +25,7 @@ struct CommandLine {
   // Where PrintScreen in the window writes; nullopt for the user's pictures folder.
   std::optional<std::string> screenshotDir;
   int recordScale = 1;
+  VideoOptions video;  // for a recording to a video file
   bool report = false;
 };
 

@@ -84,7 +84,9 @@ int Finish(const vgademo::CommandLine& line, const vgademo::Program& program, co
 bool StartRecording(const vgademo::CommandLine& line, int refreshHertz, std::unique_ptr<vgademo::Recording>& recording) {
   if (!line.recordPath) return true;
   std::string error;
-  recording = vgademo::Recording::Create(*line.recordPath, line.recordScale, refreshHertz, error);
+  // A window run keeps the clock's pace, and says when an encoder holds it up.
+  const vgademo::RecordingOptions options{line.recordScale, line.video, !line.headless};
+  recording = vgademo::Recording::Create(*line.recordPath, options, refreshHertz, error);
   if (!recording) CannotWrite("recording", *line.recordPath, error);
   return recording != nullptr;
 }
@@ -113,7 +115,12 @@ int main(int argc, char** argv) {
     if (!StartRecording(*line, Recording::kHeadlessRefreshHertz, recording)) return kOutputStatus;
     HeadlessPlatform platform(line->headlessOptions);
     const auto run = std::make_unique<Run>(platform, *line, std::move(recording));
-    return Finish(*line, *run->program, run->Go(), run->recording.get());
+    const int status = Finish(*line, *run->program, run->Go(), run->recording.get());
+    // A headless video takes as long as its encoding: how long, said once.
+    if (const auto speed = run->recording ? run->recording->VideoSpeed() : std::nullopt; speed) {
+      std::fprintf(stderr, "vgademo: video recorded at %.2fx real time\n", *speed);
+    }
+    return status;
   }
 
 #if !VGADEMO_WINDOW

@@ -51,9 +51,20 @@ ColorMapObject* MapOf(const Palette& palette) {
 
 }  // namespace
 
-std::unique_ptr<Recording> Recording::Create(const std::string& path, int scale, int refreshHertz, std::string& error) {
+std::unique_ptr<Recording> Recording::Create(const std::string& path, const RecordingOptions& options, int refreshHertz,
+                                             std::string& error) {
   auto file = OutputFile::Create(path, error);
   if (!file) return nullptr;
+  if (const RecordingKind kind = RecordingKindOf(path).value_or(RecordingKind::Gif); kind != RecordingKind::Gif) {
+    auto video = VideoEncoder::Create(kind, options.video, file->stream(), options.sayWhenBehind, error);
+    if (!video) return nullptr;
+    // A frame at each of the video's frame times.
+    auto recording = std::unique_ptr<Recording>(
+        new Recording(std::move(file), 1, kQuarterMicrosPerSecond, options.video.fps));
+    recording->video_ = std::move(video);
+    return recording;
+  }
+  const int scale = options.scale;
   // The fewest refreshes that make a frame stand long enough.
   const std::uint64_t hertz = static_cast<std::uint64_t>(std::max(refreshHertz, 1));
   const std::uint64_t refreshes = std::max<std::uint64_t>(1, (kShortestFrameMicros * hertz + 999'999) / 1'000'000);
@@ -98,6 +109,11 @@ void Recording::Charge(const Screen& screen, std::uint64_t quarterMicros) {
 
 void Recording::Take(const Screen& screen, std::uint64_t time) {
   if (!error_.empty()) return;
+  if (video_) {
+    video_->Show(screen, time);
+    started_ = true;
+    return;
+  }
   // The colours each attribute changed to since the frames shown: a pixel
   // changes where its attribute does, or where its attribute's colour does.
   bool recoloured[kAttributeCount];
@@ -221,6 +237,7 @@ void Recording::Write(Frame& frame, std::uint64_t until) {
 }
 
 bool Recording::Finish(const Screen& screen, std::string& error) {
+  if (video_) return video_->Finish(screen, now_, error) && file_->Commit(error);
   Take(screen, now_);
   if (hasPending_) Write(pending_, now_);
   hasPending_ = false;
@@ -237,6 +254,11 @@ bool Recording::Finish(const Screen& screen, std::string& error) {
     return false;
   }
   return file_->Commit(error);
+}
+
+std::optional<double> Recording::VideoSpeed() const {
+  if (!video_ || video_->SpeedOverRealTime() <= 0) return std::nullopt;
+  return video_->SpeedOverRealTime();
 }
 
 void RecordingPlatform::AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) {

@@ -1,16 +1,20 @@
 #pragma once
-// An animated GIF of the run as the window shows it at classic speed. Each
-// request and poll is charged its classic time; the screen is taken at each
-// frame time (every other refresh of a 60 Hz display, or the window's own),
-// and a frame stores only the rectangle whose colours changed, palette
-// changes included. The time is classic, never the wall clock's, so the same
-// headless command always gives the same bytes.
+// A recording of the run as the window shows it at classic speed: an
+// animated GIF, or a video (app/video_encoder.h). Each request and poll is
+// charged its classic time; the screen is taken at each frame time (for a
+// GIF every other refresh of a 60 Hz display, or the window's own; for a
+// video each of its frames), and a GIF's frame stores only the rectangle
+// whose colours changed, palette changes included. The time is classic,
+// never the wall clock's, so the same headless command always gives the
+// same bytes.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/output_file.h"
+#include "app/video_encoder.h"
 #include "services/forwarding_platform.h"
 #include "services/screen.h"
 
@@ -18,14 +22,23 @@ struct GifFileType;  // giflib's, met only in recording.cpp
 
 namespace vgademo {
 
+struct RecordingOptions {
+  int scale = 1;       // a GIF's enlargement
+  VideoOptions video;  // a video's frame, rate and quality
+  // A run paced by the clock says so when a video's encoder holds it up.
+  bool sayWhenBehind = false;
+};
+
 class Recording {
  public:
   static constexpr int kLargestScale = 8;
   // The display a headless recording stands for.
   static constexpr int kHeadlessRefreshHertz = 60;
 
-  // nullptr with the reason when the file cannot be made.
-  static std::unique_ptr<Recording> Create(const std::string& path, int scale, int refreshHertz, std::string& error);
+  // A GIF, or the video the path's extension names; nullptr with the reason
+  // when the file or its encoder cannot be made.
+  static std::unique_ptr<Recording> Create(const std::string& path, const RecordingOptions& options, int refreshHertz,
+                                           std::string& error);
   ~Recording();
   Recording(const Recording&) = delete;
   Recording& operator=(const Recording&) = delete;
@@ -35,6 +48,9 @@ class Recording {
   // The run ended with this screen: the last frame, and the file in place.
   // False with the reason when any of it could not be written.
   bool Finish(const Screen& screen, std::string& error);
+  // A video's seconds of classic time per second of the wall clock, once
+  // finished and written; nullopt for a GIF.
+  std::optional<double> VideoSpeed() const;
 
  private:
   struct Frame {
@@ -63,6 +79,7 @@ class Recording {
   bool hasPending_ = false;
   std::string error_;  // the first failure; nothing more is written after it
   std::vector<std::uint8_t> line_;  // giflib's pixel type
+  std::unique_ptr<VideoEncoder> video_;  // takes the frames instead, for a video
 };
 
 // Passes every call on, charging each request and poll to the recording

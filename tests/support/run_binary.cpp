@@ -20,13 +20,6 @@ namespace {
 
 constexpr auto kRunTimeout = std::chrono::seconds(120);
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string TempPath(const char* tag) {
   std::string path = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/vgademo_") + tag + "_XXXXXX";
   const int fd = mkstemp(path.data());
@@ -35,6 +28,13 @@ std::string TempPath(const char* tag) {
 }
 
 }  // namespace
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 const std::string& ScratchDir() {
   // Made at first use, removed with what it holds when the process ends.

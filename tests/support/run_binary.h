@@ -33,6 +33,9 @@ struct RunConditions {
 // side (ctest -j, or two checkouts on one machine) never share a file.
 const std::string& ScratchDir();
 
+// A file's bytes; empty when it cannot be read.
+std::string ReadAll(const std::string& path);
+
 // Runs the vgademo binary with these arguments, no shell in between; a run
 // still going after two minutes is killed.
 BinaryResult RunVgademo(const std::vector<std::string>& args, const RunConditions& conditions = {});

@@ -341,7 +341,10 @@ ScaledPicture::ScaledPicture(int width, int height)
 }
 
 void ScaledPicture::Draw(const Screen& screen, std::uint32_t* argb, std::size_t pitch) {
-  const Colours colours = ArgbColours(screen.palette);
+  Draw(screen, ArgbColours(screen.palette), argb, pitch);
+}
+
+void ScaledPicture::Draw(const Screen& screen, const Colours& colours, std::uint32_t* argb, std::size_t pitch) {
   const ConvertRows convert = FastestConversion();
   DrawRows([&](int row, std::uint32_t* into) { convert(&screen.pixels[row * kScreenWidth], 1, into, kScreenWidth, colours); },
            argb, pitch);

@@ -1,0 +1,22 @@
+// Video where the build has no FFmpeg libraries to encode it (WebAssembly,
+// or a machine without them): a video recording is refused when the run
+// starts, as a file that cannot be made.
+#include "app/video_encoder.h"
+
+namespace vgademo {
+
+struct VideoEncoder::Work {};
+
+std::unique_ptr<VideoEncoder> VideoEncoder::Create(RecordingKind, const VideoOptions&, std::FILE*, bool,
+                                                   std::string& error) {
+  error = "this build cannot record video: it was built without FFmpeg's libraries";
+  return nullptr;
+}
+
+VideoEncoder::~VideoEncoder() = default;
+
+// Never reached: no encoder is ever made.
+void VideoEncoder::Show(const Screen&, std::uint64_t) {}
+bool VideoEncoder::Finish(const Screen&, std::uint64_t, std::string&) { return false; }
+
+}  // namespace vgademo

@@ -1,0 +1,232 @@
+// Videos read back by Debian's ffprobe and ffmpeg: what the container says
+// (codec, size, rate, frame count, duration, colour), the last frame decoded
+// against the run's screenshot scaled as the window scales it, the same
+// bytes from the same command, and the endings and refusals.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "platform/common/picture.h"
+#include "support/classic_run.h"
+#include "support/pictures.h"
+#include "support/run_binary.h"
+
+namespace vgademo::testing {
+namespace {
+
+// What a command printed on standard output.
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[1 << 16];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+    pclose(pipe);
+  }
+  return out;
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+// ffprobe's key=value lines for the video stream and the container, frames
+// counted by decoding them.
+std::map<std::string, std::string> Probe(const std::string& path) {
+  std::map<std::string, std::string> fields;
+  const std::string lines = Output(
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+      "stream=codec_name,profile,width,height,r_frame_rate,nb_read_frames,pix_fmt,color_range,color_space,"
+      "color_primaries,color_transfer:format=duration -of default=noprint_wrappers=1 " +
+      Quoted(path));
+  std::size_t start = 0;
+  for (std::size_t end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = lines.substr(start, end - start);
+    if (const auto equals = line.find('='); equals != std::string::npos) fields[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return fields;
+}
+
+// The last frame decoded to 8-bit RGB, as 0xRRGGBB.
+Picture LastFrame(const std::string& path, int frames, int width, int height) {
+  const std::string bytes = Output("ffmpeg -v error -i " + Quoted(path) + " -vf 'select=eq(n\\," +
+                                   std::to_string(frames - 1) + ")' -vsync 0 -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+  Picture picture;
+  if (bytes.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) return picture;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const auto byte = [&](std::size_t at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])); };
+    picture.push_back(byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2));
+  }
+  return picture;
+}
+
+// The screenshot as a video of this size shows it: filled at 4:3 by the
+// window's sharp scaling, black around it.
+Picture Scaled(const Picture& screen, int width, int height) {
+  Picture frame(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  const PictureRect place = FitPicture(width, height, PictureScale::Fill);
+  ScaledPicture scaled(place.width, place.height);
+  scaled.Draw(screen.data(), frame.data() + place.y * width + place.x, static_cast<std::size_t>(width));
+  for (std::uint32_t& pixel : frame) pixel &= 0xFFFFFF;
+  return frame;
+}
+
+struct Difference {
+  double mean = 0;  // of every channel, 0..255
+  int largest = 0;
+};
+
+Difference Compare(const Picture& a, const Picture& b) {
+  Difference difference;
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int d = std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF));
+      sum += d;
+      difference.largest = std::max(difference.largest, d);
+    }
+  }
+  difference.mean = a.empty() ? 0 : sum / (3.0 * static_cast<double>(a.size()));
+  return difference;
+}
+
+// Effects 2 and 3 with a few seconds of each: lines, fans and palette shades.
+constexpr const char* kKeys = "2:a,600:a";
+constexpr std::uint64_t kPolls = 1400;
+
+double ClassicSeconds() {
+  HeadlessOptions options;
+  std::string error;
+  options.keys = *ParseKeyScript(kKeys, error);
+  options.maxPolls = kPolls;
+  return ClassicMicrosOf(options) / 1e6;
+}
+
+TEST(Video, EachFormatHoldsTheRunAtItsRateSizeAndColours) {
+  const std::string dir = ScratchDir();
+  const double seconds = ClassicSeconds();
+  const struct {
+    std::string file;
+    std::vector<std::string> options;
+    const char* codec;
+    int width, height, fps;
+    const char* pixels;
+    bool lossless;
+  } cases[] = {
+      {"default.mp4", {}, "h264", 1920, 1080, 60, "yuv420p", false},
+      {"small.webm", {"--record-size", "320x200", "--record-fps", "50"}, "vp9", 320, 200, 50, "yuv420p", false},
+      {"lossless.mp4", {"--record-size", "800x600", "--record-fps", "30", "--record-quality", "lossless"}, "h264", 800,
+       600, 30, "gbrp", true},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir + c.file;
+    std::vector<std::string> args = {"--headless", "--keys", kKeys, "--max-polls", std::to_string(kPolls),
+                                     "--record", path, "--screenshot", dir + "last.png"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const BinaryResult result = RunVgademo(args);
+    ASSERT_EQ(result.status, 0) << c.file << ": " << result.err;
+    EXPECT_NE(result.err.find("x real time"), std::string::npos) << "the headless run says its speed: " << result.err;
+
+    auto probed = Probe(path);
+    EXPECT_EQ(probed["codec_name"], c.codec) << c.file;
+    EXPECT_EQ(probed["width"], std::to_string(c.width)) << c.file;
+    EXPECT_EQ(probed["height"], std::to_string(c.height)) << c.file;
+    EXPECT_EQ(probed["r_frame_rate"], std::to_string(c.fps) + "/1") << c.file;
+    EXPECT_EQ(probed["pix_fmt"], c.pixels) << c.file;
+    // Limited-range BT.709, tagged as such; the lossless picture full-range RGB.
+    EXPECT_EQ(probed["color_space"], c.lossless ? "gbr" : "bt709") << c.file;
+    EXPECT_EQ(probed["color_range"], c.lossless ? "pc" : "tv") << c.file;
+    EXPECT_EQ(probed["color_primaries"], "bt709") << c.file;
+    const int frames = std::atoi(probed["nb_read_frames"].c_str());
+    EXPECT_NEAR(frames, seconds * c.fps, 1) << c.file << ": a frame for each frame time";
+    EXPECT_NEAR(std::atof(probed["duration"].c_str()), seconds, 1.0 / c.fps) << c.file;
+
+    const Picture decoded = LastFrame(path, frames, c.width, c.height);
+    ASSERT_FALSE(decoded.empty()) << c.file;
+    const Difference off = Compare(decoded, Scaled(ReadPng(dir + "last.png"), c.width, c.height));
+    if (c.lossless) {
+      EXPECT_EQ(off.largest, 0) << c.file << ": every pixel as scaled";
+    } else {
+      // Within two levels of 255 on average; the largest errors stand at edges,
+      // where 4:2:0 halves the colour's resolution.
+      EXPECT_LT(off.mean, 2.0) << c.file << " (largest " << off.largest << ")";
+    }
+    if (!c.lossless) {
+      const std::string first = ReadAll(path);
+      ASSERT_EQ(RunVgademo(args).status, 0);
+      EXPECT_EQ(ReadAll(path), first) << c.file << ": the same command, the same bytes";
+    }
+  }
+}
+
+// Every ending closes a playable file: a signal ends this one, on its screen.
+TEST(Video, ASignalClosesAPlayableFile) {
+  const std::string dir = ScratchDir();
+  RunConditions conditions;
+  conditions.signal = SIGTERM;
+  conditions.signalAfter = std::chrono::milliseconds(1500);
+  const std::string path = dir + "signal.mp4";
+  const BinaryResult result = RunVgademo({"--headless", "--keys", "2:a,3:a,4:a", "--max-polls", "2000000000", "--record",
+                                          path, "--record-size", "640x480", "--record-quality", "lossless",
+                                          "--screenshot", dir + "signal.png"},
+                                         conditions);
+  EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
+  auto probed = Probe(path);
+  const int frames = std::atoi(probed["nb_read_frames"].c_str());
+  ASSERT_GT(frames, 0) << result.err;
+  EXPECT_EQ(LastFrame(path, frames, 640, 480), Scaled(ReadPng(dir + "signal.png"), 640, 480));
+}
+
+TEST(Video, FailuresLeaveNoPartialFile) {
+  const std::string mount = ScratchDir() + "vgademo_video_tiny";
+  std::filesystem::create_directories(mount);
+  if (std::system(("mount -t tmpfs -o size=256k tmpfs " + mount + " 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "no small tmpfs can be mounted here (needs root)";
+  }
+  const BinaryResult full = RunVgademo(
+      {"--headless", "--keys", "2:a", "--max-polls", "3000", "--record", mount + "/full.mp4", "--record-size", "640x480"});
+  const auto entries = std::distance(std::filesystem::directory_iterator(mount), {});
+  std::system(("umount " + mount).c_str());
+  EXPECT_EQ(full.status, 4);
+  EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+  EXPECT_EQ(entries, 0);
+}
+
+TEST(Video, BadOptionsAreRefusedNamingTheOption) {
+  const struct {
+    std::vector<std::string> args;
+    const char* named;
+  } cases[] = {
+      {{"--record", "run.avi"}, "--record"},
+      {{"--record", "run"}, "--record"},
+      {{"--record", ".mp4"}, "--record"},
+      {{"--record", "x.mp4", "--record-size", "0x0"}, "--record-size"},
+      {{"--record", "x.mp4", "--record-size", "1919x1080"}, "--record-size"},
+      {{"--record", "x.mp4", "--record-size", "1920x1081"}, "--record-size"},
+      {{"--record", "x.mp4", "--record-size", "7682x4320"}, "--record-size"},
+      {{"--record", "x.mp4", "--record-size", "7680x4322"}, "--record-size"},
+      {{"--record", "x.mp4", "--record-size", "-2x480"}, "--record-size"},
+      {{"--record", "x.mp4", "--record-size", "1920"}, "--record-size"},
+      {{"--record", "x.mp4", "--record-size", "1920x"}, "--record-size"},
+      {{"--record", "x.mp4", "--record-size", "1920x1080x2"}, "--record-size"},
+      {{"--record", "x.mp4", "--record-fps", "24"}, "--record-fps"},
+      {{"--record", "x.mp4", "--record-fps", "60.0"}, "--record-fps"},
+      {{"--record", "x.mp4", "--record-quality", "best"}, "--record-quality"},
+      {{"--record", "x.webm", "--record-quality", "lossless"}, "--record-quality"},
+      {{"--record", "x.gif", "--record-size", "1280x720"}, "--record-size"},
+      {{"--record", "x.gif", "--record-fps", "30"}, "--record-fps"},
+      {{"--record-quality", "lossless"}, "--record-quality"},
+      {{"--record", "x.mp4", "--record-scale", "2"}, "--record-scale"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> run = {"--headless", "--max-polls", "10"};
+    run.insert(run.end(), c.args.begin(), c.args.end());
+    const BinaryResult result = RunVgademo(run);
+    EXPECT_EQ(result.status, 2) << c.args.back();
+    EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+  }
+}
+
+}  // namespace
+}  // namespace vgademo::testing

@@ -8,69 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 
-#include "platform/common/picture.h"
 #include "support/classic_run.h"
 #include "support/pictures.h"
 #include "support/run_binary.h"
+#include "support/videos.h"
 
 namespace vgademo::testing {
 namespace {
-
-// What a command printed on standard output.
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[1 << 16];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
-    pclose(pipe);
-  }
-  return out;
-}
-
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
-
-// ffprobe's key=value lines for the video stream and the container, frames
-// counted by decoding them.
-std::map<std::string, std::string> Probe(const std::string& path) {
-  std::map<std::string, std::string> fields;
-  const std::string lines = Output(
-      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-      "stream=codec_name,profile,width,height,r_frame_rate,nb_read_frames,pix_fmt,color_range,color_space,"
-      "color_primaries,color_transfer:format=duration -of default=noprint_wrappers=1 " +
-      Quoted(path));
-  std::size_t start = 0;
-  for (std::size_t end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
-    const std::string line = lines.substr(start, end - start);
-    if (const auto equals = line.find('='); equals != std::string::npos) fields[line.substr(0, equals)] = line.substr(equals + 1);
-  }
-  return fields;
-}
-
-// The last frame decoded to 8-bit RGB, as 0xRRGGBB.
-Picture LastFrame(const std::string& path, int frames, int width, int height) {
-  const std::string bytes = Output("ffmpeg -v error -i " + Quoted(path) + " -vf 'select=eq(n\\," +
-                                   std::to_string(frames - 1) + ")' -vsync 0 -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
-  Picture picture;
-  if (bytes.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) return picture;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const auto byte = [&](std::size_t at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])); };
-    picture.push_back(byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2));
-  }
-  return picture;
-}
-
-// The screenshot as a video of this size shows it: filled at 4:3 by the
-// window's sharp scaling, black around it.
-Picture Scaled(const Picture& screen, int width, int height) {
-  Picture frame(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  const PictureRect place = FitPicture(width, height, PictureScale::Fill);
-  ScaledPicture scaled(place.width, place.height);
-  scaled.Draw(screen.data(), frame.data() + place.y * width + place.x, static_cast<std::size_t>(width));
-  for (std::uint32_t& pixel : frame) pixel &= 0xFFFFFF;
-  return frame;
-}
 
 struct Difference {
   double mean = 0;  // of every channel, 0..255
@@ -128,7 +73,7 @@ TEST(Video, EachFormatHoldsTheRunAtItsRateSizeAndColours) {
     ASSERT_EQ(result.status, 0) << c.file << ": " << result.err;
     EXPECT_NE(result.err.find("x real time"), std::string::npos) << "the headless run says its speed: " << result.err;
 
-    auto probed = Probe(path);
+    auto probed = ProbeVideo(path);
     EXPECT_EQ(probed["codec_name"], c.codec) << c.file;
     EXPECT_EQ(probed["width"], std::to_string(c.width)) << c.file;
     EXPECT_EQ(probed["height"], std::to_string(c.height)) << c.file;
@@ -142,9 +87,9 @@ TEST(Video, EachFormatHoldsTheRunAtItsRateSizeAndColours) {
     EXPECT_NEAR(frames, seconds * c.fps, 1) << c.file << ": a frame for each frame time";
     EXPECT_NEAR(std::atof(probed["duration"].c_str()), seconds, 1.0 / c.fps) << c.file;
 
-    const Picture decoded = LastFrame(path, frames, c.width, c.height);
+    const Picture decoded = LastVideoFrame(path, frames, c.width, c.height);
     ASSERT_FALSE(decoded.empty()) << c.file;
-    const Difference off = Compare(decoded, Scaled(ReadPng(dir + "last.png"), c.width, c.height));
+    const Difference off = Compare(decoded, ScaledToVideo(ReadPng(dir + "last.png"), c.width, c.height));
     if (c.lossless) {
       EXPECT_EQ(off.largest, 0) << c.file << ": every pixel as scaled";
     } else {
@@ -172,10 +117,10 @@ TEST(Video, ASignalClosesAPlayableFile) {
                                           "--screenshot", dir + "signal.png"},
                                          conditions);
   EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
-  auto probed = Probe(path);
+  auto probed = ProbeVideo(path);
   const int frames = std::atoi(probed["nb_read_frames"].c_str());
   ASSERT_GT(frames, 0) << result.err;
-  EXPECT_EQ(LastFrame(path, frames, 640, 480), Scaled(ReadPng(dir + "signal.png"), 640, 480));
+  EXPECT_EQ(LastVideoFrame(path, frames, 640, 480), ScaledToVideo(ReadPng(dir + "signal.png"), 640, 480));
 }
 
 TEST(Video, FailuresLeaveNoPartialFile) {

@@ -150,7 +150,17 @@ struct VideoEncoder::Work {
   }
 
   void Push(const Screen& screen, std::uint64_t frames) {
-    auto copy = std::make_unique<Screen>(screen);
+    std::unique_ptr<Screen> copy;
+    {
+      const std::lock_guard lock(mutex);
+      if (!spare.empty()) {
+        copy = std::move(spare.back());
+        spare.pop_back();
+      }
+    }
+    if (!copy) copy = std::make_unique<Screen>();
+    copy->pixels = screen.pixels;
+    copy->palette = screen.palette;
     std::unique_lock lock(mutex);
     if (queue.size() >= kQueuedScreens) {
       if (sayWhenBehind && !saidBehind) {
@@ -177,6 +187,10 @@ struct VideoEncoder::Work {
       space.notify_one();
       if (!error.empty()) continue;  // emptied without work, so the run never waits on a failed encoder
       Draw(*job.screen);
+      {
+        const std::lock_guard lock(mutex);
+        spare.push_back(std::move(job.screen));
+      }
       for (std::uint64_t i = 0; i < job.frames && error.empty(); ++i) {
         frame->pts = nextPts++;
         Encode(frame);
@@ -288,6 +302,7 @@ struct VideoEncoder::Work {
   std::mutex mutex;
   std::condition_variable ready, space;
   std::deque<Job> queue;
+  std::vector<std::unique_ptr<Screen>> spare;  // screens drawn, to be filled again
   bool closing = false, abandoned = false, saidBehind = false;
   std::thread thread;
   std::chrono::steady_clock::time_point started;

@@ -85,7 +85,10 @@ bool StartRecording(const vgademo::CommandLine& line, int refreshHertz, std::uni
   if (!line.recordPath) return true;
   std::string error;
   // A window run keeps the clock's pace, and says when an encoder holds it up.
-  const vgademo::RecordingOptions options{line.recordScale, line.video, !line.headless};
+  vgademo::RecordingOptions options;
+  options.scale = line.recordScale;
+  options.video = line.video;
+  options.sayWhenBehind = !line.headless;
   recording = vgademo::Recording::Create(*line.recordPath, options, refreshHertz, error);
   if (!recording) CannotWrite("recording", *line.recordPath, error);
   return recording != nullptr;

@@ -9,6 +9,8 @@
 
 namespace vgademo {
 
+struct GifBytes {};
+
 std::unique_ptr<Recording> Recording::Create(const std::string&, const RecordingOptions&, int, std::string& error) {
   error = "this build cannot record: it has no GIF encoder";
   return nullptr;

@@ -10,6 +10,7 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -33,6 +34,9 @@ constexpr int kEncoderThreads = 4;
 constexpr std::size_t kQueuedScreens = 30;
 // A keyframe at least this often, for seeking.
 constexpr int kKeyframeSeconds = 4;
+// What a video keeps free under its limit to close: the frames still in the
+// queue and the encoders, and the container's index.
+std::uint64_t ClosingRoom(std::uint64_t limit) { return std::max<std::uint64_t>(2'000'000, limit / 20); }
 
 struct Format {
   RecordingKind kind;
@@ -255,8 +259,11 @@ struct VideoEncoder::Work {
 
   // The first failure, in the system's words where a write failed.
   void Fail(int code) {
+    failed = true;
     if (!error.empty()) return;
-    if (savedErrno != 0) {
+    if (savedErrno == EFBIG) {
+      error = "its limit of " + std::to_string(limit) + " bytes (--record-limit) cannot hold the video";
+    } else if (savedErrno != 0) {
       error = std::strerror(savedErrno);
     } else {
       const std::string logged = LastLogError();
@@ -266,9 +273,21 @@ struct VideoEncoder::Work {
 
   static int WriteBytes(void* opaque, std::uint8_t* bytes, int size) {
     auto* work = static_cast<Work*>(opaque);
-    if (std::fwrite(bytes, 1, static_cast<std::size_t>(size), work->file) == static_cast<std::size_t>(size)) return size;
-    if (work->savedErrno == 0) work->savedErrno = errno != 0 ? errno : EIO;
-    return AVERROR(work->savedErrno);
+    const off_t at = ftello(work->file);
+    if (at >= 0 && static_cast<std::uint64_t>(at) + static_cast<std::uint64_t>(size) > work->limit) {
+      if (work->savedErrno == 0) work->savedErrno = EFBIG;
+      return AVERROR(EFBIG);
+    }
+    errno = 0;
+    if (std::fwrite(bytes, 1, static_cast<std::size_t>(size), work->file) != static_cast<std::size_t>(size) ||
+        std::fflush(work->file) != 0) {
+      // Flushed at once: a full disk stops the recording when it happens.
+      if (work->savedErrno == 0) work->savedErrno = errno != 0 ? errno : EIO;
+      work->failed = true;
+      return AVERROR(work->savedErrno);
+    }
+    work->fileBytes = std::max<std::uint64_t>(work->fileBytes, static_cast<std::uint64_t>(at) + static_cast<std::uint64_t>(size));
+    return size;
   }
 
   static std::int64_t SeekBytes(void* opaque, std::int64_t offset, int whence) {
@@ -282,6 +301,9 @@ struct VideoEncoder::Work {
   }
 
   std::FILE* file = nullptr;
+  std::uint64_t limit = 0;
+  std::atomic<std::uint64_t> fileBytes{0};  // the file's size so far
+  std::atomic<bool> failed{false};
   const char* encoderName = "";
   bool lossless = false;
   bool sayWhenBehind = false;
@@ -309,7 +331,7 @@ struct VideoEncoder::Work {
 };
 
 std::unique_ptr<VideoEncoder> VideoEncoder::Create(RecordingKind kind, const VideoOptions& options, std::FILE* stream,
-                                                   bool sayWhenBehind, std::string& error) {
+                                                   std::uint64_t limitBytes, bool sayWhenBehind, std::string& error) {
   const Format* format = std::find_if(std::begin(kFormats), std::end(kFormats), [&](const Format& f) { return f.kind == kind; });
   if (format == std::end(kFormats)) {
     error = "not a video file";
@@ -330,6 +352,7 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(RecordingKind kind, const Vid
 
   auto work = std::make_unique<Work>();
   work->file = stream;
+  work->limit = limitBytes;
   work->encoderName = encoderName;
   work->lossless = options.lossless;
   work->sayWhenBehind = sayWhenBehind;
@@ -430,7 +453,12 @@ void VideoEncoder::Show(const Screen& screen, std::uint64_t time) {
   hasPending_ = true;
 }
 
-bool VideoEncoder::Finish(const Screen& screen, std::uint64_t end, std::string& error) {
+bool VideoEncoder::Halted() const {
+  return work_->failed || work_->fileBytes + ClosingRoom(work_->limit) >= work_->limit;
+}
+
+bool VideoEncoder::Finish(const Screen* last, std::uint64_t end, std::string& error) {
+  const Screen& screen = last != nullptr ? *last : pending_;
   const auto fps = static_cast<std::uint64_t>(fps_);
   const std::uint64_t frames = std::max<std::uint64_t>(1, (end * fps + kQuarterMicrosPerSecond / 2) / kQuarterMicrosPerSecond);
   if (hasPending_ && pendingFrame_ + 1 < frames && !LooksAlike(screen, pending_)) {

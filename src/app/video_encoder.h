@@ -60,10 +60,11 @@ class VideoEncoder {
  public:
   // An encoder writing to `stream` (a seekable file), its container's header
   // written; nullptr with the reason when the installed FFmpeg lacks the
-  // encoder (named) or refuses the settings. With `sayWhenBehind`, a run
-  // that has to wait for the encoder says so, once.
+  // encoder (named) or refuses the settings. The file never grows past
+  // `limitBytes`. With `sayWhenBehind`, a run that has to wait for the
+  // encoder says so, once.
   static std::unique_ptr<VideoEncoder> Create(RecordingKind kind, const VideoOptions& options, std::FILE* stream,
-                                              bool sayWhenBehind, std::string& error);
+                                              std::uint64_t limitBytes, bool sayWhenBehind, std::string& error);
   ~VideoEncoder();
   VideoEncoder(const VideoEncoder&) = delete;
   VideoEncoder& operator=(const VideoEncoder&) = delete;
@@ -71,11 +72,15 @@ class VideoEncoder {
   // The screen stands from classic time `time` (quarter microseconds) on: it
   // shows from the first frame at or after that time.
   void Show(const Screen& screen, std::uint64_t time);
-  // The run ended at classic time `end` with this screen, which the last
-  // frame shows; the frames are as many as the end's time holds, rounded,
-  // and at least one. Every frame is encoded and the container closed; false
-  // with the reason when any of it could not be written.
-  bool Finish(const Screen& screen, std::uint64_t end, std::string& error);
+  // True once the encoder has failed, or once the file has come so near its
+  // limit that only the room to close it is left: the video should finish.
+  bool Halted() const;
+  // The video ends at classic time `end` with the screen `last` in its last
+  // frame (nullptr: the screen shown last); the frames are as many as the
+  // end's time holds, rounded, and at least one. Every frame is encoded and
+  // the container closed; false with the reason when any of it could not be
+  // written.
+  bool Finish(const Screen* last, std::uint64_t end, std::string& error);
 
   // Seconds of classic time recorded per second of the wall clock, from the
   // encoder's start to its finish.

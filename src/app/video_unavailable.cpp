@@ -7,7 +7,7 @@ namespace vgademo {
 
 struct VideoEncoder::Work {};
 
-std::unique_ptr<VideoEncoder> VideoEncoder::Create(RecordingKind, const VideoOptions&, std::FILE*, bool,
+std::unique_ptr<VideoEncoder> VideoEncoder::Create(RecordingKind, const VideoOptions&, std::FILE*, std::uint64_t, bool,
                                                    std::string& error) {
   error = "this build cannot record video: it was built without FFmpeg's libraries";
   return nullptr;
@@ -17,6 +17,7 @@ VideoEncoder::~VideoEncoder() = default;
 
 // Never reached: no encoder is ever made.
 void VideoEncoder::Show(const Screen&, std::uint64_t) {}
-bool VideoEncoder::Finish(const Screen&, std::uint64_t, std::string&) { return false; }
+bool VideoEncoder::Halted() const { return true; }
+bool VideoEncoder::Finish(const Screen*, std::uint64_t, std::string&) { return false; }
 
 }  // namespace vgademo

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
+#include "app/recording.h"
+#include "services/classic_time.h"
 #include "support/classic_run.h"
 #include "support/pictures.h"
 #include "support/run_binary.h"
@@ -136,6 +139,56 @@ TEST(Video, FailuresLeaveNoPartialFile) {
   EXPECT_EQ(full.status, 4);
   EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
   EXPECT_EQ(entries, 0);
+}
+
+// Near its limit a video stops, says so, and closes a whole file within it.
+TEST(Video, StopsNearItsLimitAsAWholeFile) {
+  const std::string path = ScratchDir() + "limited.mp4";
+  RecordingOptions options;
+  options.video.width = 640;
+  options.video.height = 480;
+  options.limitBytes = 3'000'000;
+  std::string error;
+  auto recording = Recording::Create(path, options, Recording::kHeadlessRefreshHertz, error);
+  ASSERT_TRUE(recording) << error;
+  std::string told;
+  recording->OnStop([&](const std::string& message) { told = message; });
+  // A square of noise moving across the screen, which compresses badly.
+  auto screen = std::make_unique<Screen>();
+  std::uint64_t state = 1;
+  for (int frame = 0; frame < 60 * 120 && told.empty(); ++frame) {
+    for (int y = 0; y < 96; ++y) {
+      for (int x = 0; x < 96; ++x) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        screen->pixels[static_cast<std::size_t>((y + frame % 380) * kScreenWidth + x + frame % 540)] =
+            static_cast<std::uint8_t>(state >> 60);
+      }
+    }
+    recording->Charge(*screen, kQuarterMicrosPerSecond / 60);
+  }
+  ASSERT_TRUE(recording->Finish(*screen, error)) << error;
+  EXPECT_NE(told.find("--record-limit"), std::string::npos) << told;
+  EXPECT_LE(std::filesystem::file_size(path), options.limitBytes);
+  EXPECT_GT(std::atoi(ProbeVideo(path)["nb_read_frames"].c_str()), 60);
+}
+
+// An FFmpeg that lacks the encoder: status 4 naming it, before the run, and
+// no file left.
+TEST(Video, AMissingEncoderIsNamedBeforeTheRun) {
+  const std::string dir = ScratchDir() + "vgademo_no_encoder/";
+  std::filesystem::create_directories(dir);
+  RunConditions conditions;
+  conditions.preload = VGADEMO_NO_ENCODERS;
+  for (const auto& [file, quality, encoder] : {std::tuple{"x.mp4", "standard", "libx264"},
+                                               {"x.webm", "standard", "libvpx-vp9"},
+                                               {"x.mp4", "lossless", "libx264rgb"}}) {
+    const BinaryResult result = RunVgademo(
+        {"--headless", "--max-polls", "10", "--report", "--record", dir + file, "--record-quality", quality}, conditions);
+    EXPECT_EQ(result.status, 4) << encoder;
+    EXPECT_NE(result.err.find(encoder), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "") << "the run never started";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 0) << encoder;
+  }
 }
 
 TEST(Video, BadOptionsAreRefusedNamingTheOption) {

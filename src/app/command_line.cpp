@@ -246,8 +246,8 @@ constexpr std::array kOptions = {
            }},
     Option{"--record-quality", "QUALITY", Mode::Any,
            "a video's quality: standard (the default), as\n"
-           "players and sharing sites take it; or lossless,\n"
-           "every pixel exact, for editing, several times larger",
+           "players and sharing sites take it; or lossless\n"
+           "(MP4 only), every pixel exact, for editing",
            "needs standard or lossless",
            [](std::string_view value, CommandLine& line, std::string&) {
              if (value != "standard" && value != "lossless") return false;

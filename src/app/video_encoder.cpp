@@ -34,9 +34,8 @@ constexpr int kEncoderThreads = 4;
 constexpr std::size_t kQueuedScreens = 30;
 // A keyframe at least this often, for seeking.
 constexpr int kKeyframeSeconds = 4;
-// What a video keeps free under its limit to close: the frames still in the
-// queue and the encoders, and the container's index.
-std::uint64_t ClosingRoom(std::uint64_t limit) { return std::max<std::uint64_t>(2'000'000, limit / 20); }
+// Frames an encoder may hold before it gives out their packets.
+constexpr std::uint64_t kEncoderDelayFrames = 40;
 
 struct Format {
   RecordingKind kind;
@@ -197,6 +196,7 @@ struct VideoEncoder::Work {
       }
       for (std::uint64_t i = 0; i < job.frames && error.empty(); ++i) {
         frame->pts = nextPts++;
+        ++framesSent;
         Encode(frame);
       }
     }
@@ -253,6 +253,7 @@ struct VideoEncoder::Work {
       av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
       packet->stream_index = stream->index;
       result = av_interleaved_write_frame(container, packet);
+      ++packets;
     }
     Fail(result);
   }
@@ -304,6 +305,7 @@ struct VideoEncoder::Work {
   std::uint64_t limit = 0;
   std::atomic<std::uint64_t> fileBytes{0};  // the file's size so far
   std::atomic<bool> failed{false};
+  std::atomic<std::uint64_t> packets{0}, framesSent{0};
   const char* encoderName = "";
   bool lossless = false;
   bool sayWhenBehind = false;
@@ -454,7 +456,13 @@ void VideoEncoder::Show(const Screen& screen, std::uint64_t time) {
 }
 
 bool VideoEncoder::Halted() const {
-  return work_->failed || work_->fileBytes + ClosingRoom(work_->limit) >= work_->limit;
+  // Room to close the file: twice the packets still to come at their size
+  // so far (the queue's screens and those the encoder holds), the index's
+  // entries, and a megabyte besides.
+  const std::uint64_t bytes = work_->fileBytes, packets = std::max<std::uint64_t>(work_->packets, 1);
+  const std::uint64_t room = 1'000'000 + (kQueuedScreens + kEncoderDelayFrames) * 2 * (bytes / packets) +
+                             32 * work_->framesSent;
+  return work_->failed || bytes + room >= work_->limit;
 }
 
 bool VideoEncoder::Finish(const Screen* last, std::uint64_t end, std::string& error) {

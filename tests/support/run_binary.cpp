@@ -60,6 +60,14 @@ BinaryResult RunVgademo(const std::vector<std::string>& args, const RunCondition
   for (std::string& arg : argvStrings) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
+  // The environment, made before the fork.
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  if (!conditions.preload.empty()) environment.push_back("LD_PRELOAD=" + conditions.preload);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
   int gone[2] = {-1, -1};  // a pipe whose reader has gone
   if (conditions.output == Output::ReaderGone && pipe(gone) != 0) return {-1, "", "pipe failed"};
   const pid_t pid = fork();
@@ -83,7 +91,7 @@ BinaryResult RunVgademo(const std::vector<std::string>& args, const RunCondition
       const rlimit limit{*conditions.stackBytes, *conditions.stackBytes};
       setrlimit(RLIMIT_STACK, &limit);
     }
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   if (gone[0] >= 0) {

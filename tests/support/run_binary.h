@@ -27,6 +27,7 @@ struct RunConditions {
   std::optional<rlim_t> stackBytes;  // a stack limit
   int signal = 0;                    // sent once, signalAfter into the run
   std::chrono::milliseconds signalAfter{0};
+  std::string preload;               // a library loaded before the program's own (LD_PRELOAD)
 };
 
 // A folder of this test process's own, ending in '/': tests that run side by

@@ -63,10 +63,11 @@ struct Setting {
 std::vector<Setting> SettingsOf(RecordingKind kind, bool lossless) {
   if (kind == RecordingKind::Mp4) {
     if (lossless) return {{"preset", "superfast"}, {"qp", "0"}};
-    return {{"preset", "superfast"}, {"crf", "18"}, {"profile", "high"}};
+    // Without the lookahead's macroblock tree: as small a file, and faster.
+    return {{"preset", "veryfast"}, {"crf", "18"}, {"profile", "high"}, {"x264-params", "rc-lookahead=0:mbtree=0"}};
   }
-  return {{"deadline", "realtime"}, {"cpu-used", "8"}, {"row-mt", "1"}, {"tile-columns", "2"},
-          {"lag-in-frames", "0"},     {"crf", "24"},      {"b", "0"}};
+  return {{"deadline", "realtime"}, {"cpu-used", "8"}, {"tune-content", "screen"}, {"row-mt", "1"},
+          {"tile-columns", "2"},      {"lag-in-frames", "0"}, {"crf", "24"},           {"b", "0"}};
 }
 
 // BT.709 at limited range, in 16.16 fixed point from the standard's luma

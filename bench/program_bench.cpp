@@ -30,17 +30,17 @@ constexpr std::uint64_t kPolls = 600'000;  // polls in each measured run
 constexpr std::uint64_t kPollsPerHundredth = 50;
 constexpr KeyEntry kKey{'a', 0};
 
-// A run of `kPolls` polls in effect `effect`, reached by keys at the first
+// A run of `polls` polls in effect `effect`, reached by keys at the first
 // polls; effect 0 stands for the cycle, each effect a twelfth of the polls.
-HeadlessOptions RunOf(int effect) {
+HeadlessOptions RunOf(int effect, std::uint64_t polls = kPolls) {
   HeadlessOptions options;
   options.pollsPerHundredth = kPollsPerHundredth;
   if (effect == 0) {
-    for (std::uint64_t e = 1; e < 12; ++e) options.keys.push_back({e * kPolls / 12, kKey});
-    options.maxPolls = kPolls;
+    for (std::uint64_t e = 1; e < 12; ++e) options.keys.push_back({e * polls / 12, kKey});
+    options.maxPolls = polls;
   } else {
     for (int e = 1; e < effect; ++e) options.keys.push_back({static_cast<std::uint64_t>(e), kKey});
-    options.maxPolls = static_cast<std::uint64_t>(effect - 1) + kPolls;
+    options.maxPolls = static_cast<std::uint64_t>(effect - 1) + polls;
   }
   return options;
 }
@@ -124,21 +124,6 @@ void Window(benchmark::State& state, int effect) {
 // recording costs, and how large the file grows per second of classic time.
 constexpr std::uint64_t kRecordedPolls = 60'000;
 
-// The cycle of `polls` polls, each effect a twelfth of them, with the clock
-// moving; or effect `effect` alone from its start.
-HeadlessOptions RecordedRunOf(int effect, std::uint64_t polls) {
-  HeadlessOptions options = RunOf(0);
-  options.keys.clear();
-  if (effect == 0) {
-    for (std::uint64_t e = 1; e < 12; ++e) options.keys.push_back({e * polls / 12, kKey});
-    options.maxPolls = polls;
-  } else {
-    for (int e = 1; e < effect; ++e) options.keys.push_back({static_cast<std::uint64_t>(e), kKey});
-    options.maxPolls = static_cast<std::uint64_t>(effect - 1) + polls;
-  }
-  return options;
-}
-
 // A headless run, plain (no extension) or recorded to a file of that kind.
 void HeadlessRecorded(benchmark::State& state, const HeadlessOptions& options, const std::string& extension,
                       const RecordingOptions& recordingOptions) {
@@ -195,7 +180,7 @@ void RegisterVideo(const std::string& name, int effect, std::uint64_t polls, con
     options.video.width = video.width;
     options.video.height = video.height;
   }
-  const HeadlessOptions run = RecordedRunOf(effect, polls);
+  const HeadlessOptions run = RunOf(effect, polls);
   const std::string extension = video.extension;
   benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) { HeadlessRecorded(state, run, extension, options); })
       ->UseManualTime()
@@ -242,7 +227,7 @@ const bool registered = [] {
   for (const bool recorded : {false, true}) {
     benchmark::RegisterBenchmark(recorded ? "Recording/vgademo_headless_cycle_recorded" : "Recording/vgademo_headless_cycle_plain",
                                  [recorded](benchmark::State& state) {
-                                   HeadlessRecorded(state, RecordedRunOf(0, kRecordedPolls), recorded ? ".gif" : "", {});
+                                   HeadlessRecorded(state, RunOf(0, kRecordedPolls), recorded ? ".gif" : "", {});
                                  })
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);

@@ -140,6 +140,20 @@ TEST(Recording, ASignalClosesTheRecording) {
   EXPECT_EQ(gif->last, ReadPng(dir + "signal.png"));
 }
 
+// Killed outright, a recording leaves nothing behind: its file has no name
+// until it is whole.
+TEST(Recording, AKilledRecordingLeavesNothing) {
+  const std::string dir = ScratchDir() + "vgademo_killed/";
+  std::filesystem::create_directories(dir);
+  RunConditions conditions;
+  conditions.signal = SIGKILL;
+  conditions.signalAfter = std::chrono::milliseconds(500);
+  const BinaryResult result = RunVgademo(
+      {"--headless", "--keys", "2:a", "--max-polls", "2000000000", "--record", dir + "killed.gif"}, conditions);
+  EXPECT_EQ(result.status, 128 + SIGKILL) << result.err;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 0);
+}
+
 // An effect may recolour without drawing: the frame after the change shows
 // the new colour everywhere the attribute stands, and frames before it the
 // old one. Enlarged, every pixel is a square of its colour.

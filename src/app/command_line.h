@@ -8,7 +8,7 @@
 
 #include "app/video_encoder.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/sdl/window_options.h"
+#include "platform/common/window_options.h"
 
 namespace vgademo {
 
@@ -27,6 +27,8 @@ struct CommandLine {
   int recordScale = 1;
   VideoOptions video;  // for a recording to a video file
   bool report = false;
+  // The page's query only: the page is shown in a frame of another page.
+  bool embed = false;
 };
 
 // What a screensaver puts in the environment of the program it starts: the
@@ -42,7 +44,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 // and %-escaped, as the options --NAME[=VALUE] they stand for, through the
 // same table and checks. The page takes the options that choose the run;
 // those that write files, --window, --help and --version are refused, as is
-// any name that is no option.
+// any name that is no option. `embed`, the page's own parameter, takes no value.
 std::optional<CommandLine> ParseQuery(std::string_view query, std::string& error);
 
 // The --help text, made from the table of options.

@@ -7,15 +7,30 @@
 #include "app/command_line.h"
 #include "app/report.h"
 #include "app/run.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/web/canvas_platform.h"
 #include "platform/web/page.h"
-#include "platform/web/page_platform.h"
+#include "platform/web/page_input.h"
 
 namespace {
 
-// The run, made once and kept as long as the page: window.vgademo.screen()
-// reads its screen after the end too, and its platform keeps the canvas in
-// place. Never freed.
+// The run, made once and kept as long as the page with its platforms:
+// window.vgademo.screen() reads its screen after the end too, and the canvas
+// keeps its place. Never freed.
 vgademo::Run* gRun = nullptr;
+// The page's own input, which the taps and the control bar reach; null for
+// the deterministic run.
+vgademo::PageInput* gInput = nullptr;
+
+// The canvas in front of the scripted keys and virtual clock of the
+// deterministic run, or of the page's own keys and clock.
+vgademo::CanvasPlatform* MakePlatform(const vgademo::CommandLine& line) {
+  using namespace vgademo;
+  const PictureScale scale = line.windowOptions.scale;
+  if (line.headless) return new CanvasPlatform(*new HeadlessPlatform(line.headlessOptions), std::nullopt, scale, nullptr);
+  gInput = new PageInput;
+  return new CanvasPlatform(*gInput, line.windowOptions.speed, scale, &gInput->keys());
+}
 
 std::string EndLine(const vgademo::RunOutcome& outcome, std::uint64_t polls) {
   using vgademo::EndReason;
@@ -44,6 +59,14 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* vgademo_screen_palette() {
   return gRun ? &gRun->services->screen().palette[0].red : nullptr;
 }
 
+// The page's taps and control bar (web/page.js).
+EMSCRIPTEN_KEEPALIVE void vgademo_next() {
+  if (gInput) gInput->Next();
+}
+EMSCRIPTEN_KEEPALIVE void vgademo_end() {
+  if (gInput) gInput->End();
+}
+
 }  // extern "C"
 
 int main() {
@@ -52,12 +75,15 @@ int main() {
   const auto line = ParseQuery(page::Query(), error);
   if (!line) {
     page::Refuse("vgademo: " + error);
-    return 2;
+    return kUsageStatus;
   }
-  const PictureScale scale = line->windowOptions.scale;
-  auto* platform = line->headless ? new PagePlatform(line->headlessOptions, scale)
-                                  : new PagePlatform(line->windowOptions.speed, scale);
-  gRun = new Run(*platform, *line, nullptr);
+  // A frame starts nothing before the user has chosen it: the query is
+  // checked first, so that a bad one is refused at once.
+  if (line->embed) page::AwaitFocus();
+  CanvasPlatform* canvas = MakePlatform(*line);
+  gRun = new Run(*canvas, *line, nullptr);
+  canvas->FollowEffect([] { return static_cast<int>(gRun->program->effectNumber); });
+  page::Started(gInput != nullptr);
   const RunOutcome outcome = gRun->Go();
   page::Finish(FormatReport(*gRun->program, outcome), EndLine(outcome, gRun->services->pollsMade()));
   return outcome.status;

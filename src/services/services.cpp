@@ -103,7 +103,7 @@ float Services::Timer() {
 
 void Services::Terminate() {
   platform_.RestoreStartMode();
-  throw RunEnded{EndReason::Escape, 0};
+  throw RunEnded{EndReason::Escape, kSuccessStatus};
 }
 
 }  // namespace vgademo

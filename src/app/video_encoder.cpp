@@ -54,8 +54,8 @@ constexpr Format kFormats[] = {
 
 // The settings of each encoder, chosen for flat 16-colour pictures with
 // sharp edges: lossy at a quality where the palette's colours come back
-// within a few levels, and fast enough for 1080p at 60 frames a second of
-// real time on two cores.
+// within a few levels, and as fast as each encoder goes, for 1080p at 60
+// frames a second of real time on two cores.
 struct Setting {
   const char* name;
   const char* value;
@@ -63,8 +63,10 @@ struct Setting {
 std::vector<Setting> SettingsOf(RecordingKind kind, bool lossless) {
   if (kind == RecordingKind::Mp4) {
     if (lossless) return {{"preset", "superfast"}, {"qp", "0"}};
-    // Without the lookahead's macroblock tree: as small a file, and faster.
-    return {{"preset", "veryfast"}, {"crf", "18"}, {"profile", "high"}, {"x264-params", "rc-lookahead=0:mbtree=0"}};
+    // The fastest preset: at 1080p it takes about half the time of the next
+    // (superfast) and a third of veryfast's, which keeps the window's pace
+    // on two cores, for files about twice as large.
+    return {{"preset", "ultrafast"}, {"crf", "18"}};
   }
   return {{"deadline", "realtime"}, {"cpu-used", "8"}, {"tune-content", "screen"}, {"row-mt", "1"},
           {"tile-columns", "2"},      {"lag-in-frames", "0"}, {"crf", "24"},           {"b", "0"}};

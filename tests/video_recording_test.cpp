@@ -147,7 +147,7 @@ TEST(Video, StopsNearItsLimitAsAWholeFile) {
   RecordingOptions options;
   options.video.width = 640;
   options.video.height = 480;
-  options.limitBytes = 3'000'000;
+  options.limitBytes = 8'000'000;
   std::string error;
   auto recording = Recording::Create(path, options, Recording::kHeadlessRefreshHertz, error);
   ASSERT_TRUE(recording) << error;

@@ -29,9 +29,10 @@ namespace {
 // The encoders' own threads: fixed, because their output depends on how
 // many there are, and the same run must give the same bytes on any machine.
 constexpr int kEncoderThreads = 4;
-// Screens waiting for the encoder: half a second of frames that all differ
-// at 60 a second, about 10 MB.
-constexpr std::size_t kQueuedScreens = 30;
+// Screens waiting for the encoder: two seconds of frames that all differ at
+// 60 a second, about 37 MB, which carry a window run on two busy cores
+// through the heaviest stretches of drawing.
+constexpr std::size_t kQueuedScreens = 120;
 // A keyframe at least this often, for seeking.
 constexpr int kKeyframeSeconds = 4;
 // Frames an encoder may hold before it gives out their packets.

@@ -244,6 +244,10 @@ TEST(PageQuery, BadParametersAreRefusedWithTheirReason) {
       {"max-polls=5", "need --headless"},
       {"headless&max-polls=5&speed=2", "for the window, not --headless"},
       {"speed=1&speed=2", "given more than once"},
+      {"scale=integer&scale=fill", "option --scale given more than once"},
+      {"headless&max-polls=5&scale=fill&scale=fill", "option --scale given more than once"},
+      {"volume%00x=1", "unknown parameter 'volume\\x00x'"},  // shown whole, never cut at the NUL
+      {"headless&keys=1:%1b[2J", "'1:\\x1b[2J'"},
       {"scale=half", "option --scale needs"},
       {"headless&max-polls=5&scale=whole", "option --scale needs"},
       {"volume=11", "unknown parameter 'volume'"},

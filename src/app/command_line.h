@@ -1,12 +1,13 @@
 #pragma once
 // The command line. Every option is checked here, so a bad one never reaches
 // a platform.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/video_encoder.h"
+#include "app/recording.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/common/window_options.h"
 
@@ -26,6 +27,7 @@ struct CommandLine {
   std::optional<std::string> screenshotDir;
   int recordScale = 1;
   VideoOptions video;  // for a recording to a video file
+  std::uint64_t recordLimitBytes = RecordingOptions::kDefaultLimitBytes;
   bool report = false;
   // The page's query only: the page is shown in a frame of another page.
   bool embed = false;

@@ -315,6 +315,8 @@ test('a bad query is refused on the page and in the console, and no run starts',
     ['?start=13', 'vgademo: option --start needs an effect number from 1 to 12'],
     ['?speed=%zz', 'vgademo: malformed %-escape'],
     ['?colour=red', "vgademo: unknown parameter 'colour'"],
+    ['?scale=integer&scale=fill', 'vgademo: option --scale given more than once'],
+    ['?colour%00red', "vgademo: unknown parameter 'colour\\x00red'"],
   ];
   for (const [query, message] of cases) {
     const { page, context, console } = await open(site, query);

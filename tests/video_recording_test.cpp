@@ -10,8 +10,6 @@
 #include <filesystem>
 #include <tuple>
 
-#include "app/recording.h"
-#include "services/classic_time.h"
 #include "support/classic_run.h"
 #include "support/pictures.h"
 #include "support/run_binary.h"
@@ -141,34 +139,16 @@ TEST(Video, FailuresLeaveNoPartialFile) {
   EXPECT_EQ(entries, 0);
 }
 
-// Near its limit a video stops, says so, and closes a whole file within it.
+// Near its limit a video stops, says so, and closes a whole file within it;
+// the run goes on to its end.
 TEST(Video, StopsNearItsLimitAsAWholeFile) {
   const std::string path = ScratchDir() + "limited.mp4";
-  RecordingOptions options;
-  options.video.width = 640;
-  options.video.height = 480;
-  options.limitBytes = 8'000'000;
-  std::string error;
-  auto recording = Recording::Create(path, options, Recording::kHeadlessRefreshHertz, error);
-  ASSERT_TRUE(recording) << error;
-  std::string told;
-  recording->OnStop([&](const std::string& message) { told = message; });
-  // A square of noise moving across the screen, which compresses badly.
-  auto screen = std::make_unique<Screen>();
-  std::uint64_t state = 1;
-  for (int frame = 0; frame < 60 * 120 && told.empty(); ++frame) {
-    for (int y = 0; y < 96; ++y) {
-      for (int x = 0; x < 96; ++x) {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        screen->pixels[static_cast<std::size_t>((y + frame % 380) * kScreenWidth + x + frame % 540)] =
-            static_cast<std::uint8_t>(state >> 60);
-      }
-    }
-    recording->Charge(*screen, kQuarterMicrosPerSecond / 60);
-  }
-  ASSERT_TRUE(recording->Finish(*screen, error)) << error;
-  EXPECT_NE(told.find("--record-limit"), std::string::npos) << told;
-  EXPECT_LE(std::filesystem::file_size(path), options.limitBytes);
+  const BinaryResult result = RunVgademo({"--headless", "--start", "5", "--max-polls", "30000", "--record", path,
+                                          "--record-size", "640x480", "--record-limit", "5M", "--report"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("--record-limit"), std::string::npos) << result.err;
+  EXPECT_NE(result.out.find("\"polls\": 30000"), std::string::npos) << result.out;
+  EXPECT_LE(std::filesystem::file_size(path), 5'000'000u);
   EXPECT_GT(std::atoi(ProbeVideo(path)["nb_read_frames"].c_str()), 60);
 }
 

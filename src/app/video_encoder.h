@@ -56,47 +56,40 @@ struct VideoOptions {
   bool lossless = false;
 };
 
+// The encoder's side lives in a module of its own (app/video_module.cpp),
+// loaded only when a video is recorded: any other run maps none of FFmpeg's
+// libraries, which take more address space than the whole program.
 class VideoEncoder {
  public:
   // An encoder writing to `stream` (a seekable file), its container's header
-  // written; nullptr with the reason when the installed FFmpeg lacks the
-  // encoder (named) or refuses the settings. The file never grows past
-  // `limitBytes`. With `sayWhenBehind`, a run that has to wait for the
-  // encoder says so, once.
+  // written; nullptr with the reason when the module cannot be loaded, the
+  // installed FFmpeg lacks the encoder (named) or refuses the settings. The
+  // file never grows past `limitBytes`. With `sayWhenBehind`, a run that has
+  // to wait for the encoder says so, once.
   static std::unique_ptr<VideoEncoder> Create(RecordingKind kind, const VideoOptions& options, std::FILE* stream,
                                               std::uint64_t limitBytes, bool sayWhenBehind, std::string& error);
-  ~VideoEncoder();
-  VideoEncoder(const VideoEncoder&) = delete;
-  VideoEncoder& operator=(const VideoEncoder&) = delete;
+  virtual ~VideoEncoder() = default;
 
   // The screen stands from classic time `time` (quarter microseconds) on: it
   // shows from the first frame at or after that time.
-  void Show(const Screen& screen, std::uint64_t time);
+  virtual void Show(const Screen& screen, std::uint64_t time) = 0;
   // True once the encoder has failed, or once the file has come so near its
   // limit that only the room to close it is left: the video should finish.
-  bool Halted() const;
+  virtual bool Halted() const = 0;
   // The video ends at classic time `end` with the screen `last` in its last
   // frame (nullptr: the screen shown last); the frames are as many as the
   // end's time holds, rounded, and at least one. Every frame is encoded and
   // the container closed; false with the reason when any of it could not be
   // written.
-  bool Finish(const Screen* last, std::uint64_t end, std::string& error);
-
+  virtual bool Finish(const Screen* last, std::uint64_t end, std::string& error) = 0;
   // Seconds of classic time recorded per second of the wall clock, from the
   // encoder's start to its finish.
-  double SpeedOverRealTime() const { return speed_; }
-
- private:
-  struct Work;
-  explicit VideoEncoder(std::unique_ptr<Work> work);
-  std::uint64_t FrameAt(std::uint64_t time) const;
-
-  std::unique_ptr<Work> work_;
-  int fps_;
-  Screen pending_;                  // the latest screen shown, not yet queued
-  std::uint64_t pendingFrame_ = 0;  // the first frame that shows it
-  bool hasPending_ = false;
-  double speed_ = 0;
+  virtual double SpeedOverRealTime() const = 0;
 };
+
+// The video module's one entry, as VideoEncoder::Create's arguments.
+using CreateVideoEncoderFunction = VideoEncoder* (*)(RecordingKind kind, const VideoOptions& options, std::FILE* stream,
+                                                     std::uint64_t limitBytes, bool sayWhenBehind, std::string& error);
+inline constexpr const char* kCreateVideoEncoderEntry = "vgademo_create_video_encoder";
 
 }  // namespace vgademo

@@ -5,19 +5,10 @@
 
 namespace vgademo {
 
-struct VideoEncoder::Work {};
-
 std::unique_ptr<VideoEncoder> VideoEncoder::Create(RecordingKind, const VideoOptions&, std::FILE*, std::uint64_t, bool,
                                                    std::string& error) {
   error = "this build cannot record video: it was built without FFmpeg's libraries";
   return nullptr;
 }
-
-VideoEncoder::~VideoEncoder() = default;
-
-// Never reached: no encoder is ever made.
-void VideoEncoder::Show(const Screen&, std::uint64_t) {}
-bool VideoEncoder::Halted() const { return true; }
-bool VideoEncoder::Finish(const Screen*, std::uint64_t, std::string&) { return false; }
 
 }  // namespace vgademo

@@ -1,3 +1,5 @@
+// The video module: FFmpeg's encoders behind VideoEncoder, loaded by the
+// program only when it records a video.
 #include "app/video_encoder.h"
 
 extern "C" {
@@ -131,11 +133,9 @@ std::string AvError(int code) {
   return text;
 }
 
-}  // namespace
-
 // The encoder's side: FFmpeg's contexts, the queue and the thread that
 // empties it.
-struct VideoEncoder::Work {
+struct Work {
   struct Job {
     std::unique_ptr<Screen> screen;
     std::uint64_t frames;  // how many frames in a row show it
@@ -336,8 +336,31 @@ struct VideoEncoder::Work {
   std::chrono::steady_clock::time_point started;
 };
 
-std::unique_ptr<VideoEncoder> VideoEncoder::Create(RecordingKind kind, const VideoOptions& options, std::FILE* stream,
-                                                   std::uint64_t limitBytes, bool sayWhenBehind, std::string& error) {
+bool LooksAlike(const Screen& a, const Screen& b) { return a.pixels == b.pixels && a.palette == b.palette; }
+
+// Keeps the screen shown last until the next one's first frame is known,
+// and hands each to the encoder with the frames it stands.
+class FfmpegVideo final : public VideoEncoder {
+ public:
+  FfmpegVideo(std::unique_ptr<Work> work, int fps) : work_(std::move(work)), fps_(fps) {}
+  void Show(const Screen& screen, std::uint64_t time) override;
+  bool Halted() const override;
+  bool Finish(const Screen* last, std::uint64_t end, std::string& error) override;
+  double SpeedOverRealTime() const override { return speed_; }
+
+ private:
+  std::uint64_t FrameAt(std::uint64_t time) const;
+
+  std::unique_ptr<Work> work_;
+  int fps_;
+  Screen pending_;                  // the latest screen shown, not yet queued
+  std::uint64_t pendingFrame_ = 0;  // the first frame that shows it
+  bool hasPending_ = false;
+  double speed_ = 0;
+};
+
+VideoEncoder* Create(RecordingKind kind, const VideoOptions& options, std::FILE* stream, std::uint64_t limitBytes,
+                     bool sayWhenBehind, std::string& error) {
   const Format* format = std::find_if(std::begin(kFormats), std::end(kFormats), [&](const Format& f) { return f.kind == kind; });
   if (format == std::end(kFormats)) {
     error = "not a video file";
@@ -430,24 +453,15 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(RecordingKind kind, const Vid
   work->started = std::chrono::steady_clock::now();
   Work* running = work.get();
   work->thread = std::thread([running] { running->Run(); });
-  auto video = std::unique_ptr<VideoEncoder>(new VideoEncoder(std::move(work)));
-  video->fps_ = options.fps;
-  return video;
+  return new FfmpegVideo(std::move(work), options.fps);
 }
 
-VideoEncoder::VideoEncoder(std::unique_ptr<Work> work) : work_(std::move(work)) {}
-VideoEncoder::~VideoEncoder() = default;
-
-std::uint64_t VideoEncoder::FrameAt(std::uint64_t time) const {
+std::uint64_t FfmpegVideo::FrameAt(std::uint64_t time) const {
   const auto fps = static_cast<std::uint64_t>(fps_);
   return (time * fps + kQuarterMicrosPerSecond - 1) / kQuarterMicrosPerSecond;
 }
 
-namespace {
-bool LooksAlike(const Screen& a, const Screen& b) { return a.pixels == b.pixels && a.palette == b.palette; }
-}  // namespace
-
-void VideoEncoder::Show(const Screen& screen, std::uint64_t time) {
+void FfmpegVideo::Show(const Screen& screen, std::uint64_t time) {
   const std::uint64_t frame = hasPending_ ? FrameAt(time) : 0;
   if (hasPending_ && frame > pendingFrame_) {
     if (LooksAlike(screen, pending_)) return;  // it goes on standing
@@ -459,7 +473,7 @@ void VideoEncoder::Show(const Screen& screen, std::uint64_t time) {
   hasPending_ = true;
 }
 
-bool VideoEncoder::Halted() const {
+bool FfmpegVideo::Halted() const {
   // Room to close the file: twice the packets still to come at their size
   // so far (the queue's screens and those the encoder holds), the index's
   // entries, and a megabyte besides.
@@ -469,7 +483,7 @@ bool VideoEncoder::Halted() const {
   return work_->failed || bytes + room >= work_->limit;
 }
 
-bool VideoEncoder::Finish(const Screen* last, std::uint64_t end, std::string& error) {
+bool FfmpegVideo::Finish(const Screen* last, std::uint64_t end, std::string& error) {
   const Screen& screen = last != nullptr ? *last : pending_;
   const auto fps = static_cast<std::uint64_t>(fps_);
   const std::uint64_t frames = std::max<std::uint64_t>(1, (end * fps + kQuarterMicrosPerSecond / 2) / kQuarterMicrosPerSecond);
@@ -495,4 +509,11 @@ bool VideoEncoder::Finish(const Screen* last, std::uint64_t end, std::string& er
   return true;
 }
 
+}  // namespace
 }  // namespace vgademo
+
+extern "C" __attribute__((visibility("default"))) vgademo::VideoEncoder* vgademo_create_video_encoder(
+    vgademo::RecordingKind kind, const vgademo::VideoOptions& options, std::FILE* stream, std::uint64_t limitBytes,
+    bool sayWhenBehind, std::string& error) {
+  return vgademo::Create(kind, options, stream, limitBytes, sayWhenBehind, error);
+}

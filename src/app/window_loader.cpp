@@ -8,7 +8,7 @@ std::unique_ptr<WindowPlatform> OpenWindow(const WindowOptions& options, std::st
   const auto open = reinterpret_cast<OpenWindowFunction>(ModuleEntry(VGADEMO_WINDOW_MODULE, kOpenWindowEntry, error));
   if (open == nullptr) {
     error = "cannot load the window module: " + error;
-    status = kNoDisplayStatus;
+    status = kNoWindowStatus;
     return nullptr;
   }
   return std::unique_ptr<WindowPlatform>(open(options, error, status));

@@ -40,7 +40,25 @@ namespace {
 // receives the report.
 bool gOutputClosed = false;
 
+#ifdef __EMSCRIPTEN__
+// Node fills a closed standard output with /dev/null, opened for reading and
+// writing (a shell's > opens for writing only), before the program can look.
+EM_JS(int, NodeOutputClosed, (), {
+  try {
+    const fs = require('fs');
+    const info = fs.readFileSync('/proc/self/fdinfo/1', 'latin1');
+    const flags = parseInt(info.slice(info.indexOf('flags:') + 6).trim(), 8);
+    return fs.readlinkSync('/proc/self/fd/1') === '/dev/null' && (flags & 3) === 2;
+  } catch (error) {
+    return 0;
+  }
+});
+#endif
+
 void HoldStandardStreams() {
+#ifdef __EMSCRIPTEN__
+  gOutputClosed = NodeOutputClosed() != 0;
+#endif
   for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
     if (open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY) != descriptor) continue;
@@ -179,8 +197,13 @@ bool StartSaving(const vgademo::CommandLine& line, std::unique_ptr<vgademo::Outp
 bool StartRecording(const vgademo::CommandLine& line, int refreshHertz, std::unique_ptr<vgademo::Recording>& recording) {
   if (!line.recordPath) return true;
   std::string error;
-  recording =
-      vgademo::Recording::Create(*line.recordPath, line.recordScale, refreshHertz, error, line.recordLimitBytes);
+  // A window run keeps the clock's pace, and says when an encoder holds it up.
+  vgademo::RecordingOptions options;
+  options.scale = line.recordScale;
+  options.video = line.video;
+  options.limitBytes = line.recordLimitBytes;
+  options.sayWhenBehind = !line.headless;
+  recording = vgademo::Recording::Create(*line.recordPath, options, refreshHertz, error);
   if (!recording) {
     CannotWrite("recording", *line.recordPath, error);
     return false;
@@ -248,12 +271,17 @@ int main(int argc, char** argv) {
     if (!StartRecording(*line, Recording::kHeadlessRefreshHertz, recording)) return kOutputStatus;
     HeadlessPlatform platform(line->headlessOptions);
     const auto run = std::make_unique<Run>(platform, *line, std::move(recording), replay ? &*replay : nullptr);
-    return Finish(*line, *run, run->Go(), replayFile);
+    const int status = Finish(*line, *run, run->Go(), replayFile);
+    // A headless video takes as long as its encoding: how long, said once.
+    if (const auto speed = run->recording ? run->recording->VideoSpeed() : std::nullopt; speed) {
+      std::fprintf(stderr, "vgademo: video recorded at %.2fx real time\n", *speed);
+    }
+    return status;
   }
 
 #if !VGADEMO_WINDOW
   Say("this build has no window; run it with --headless");
-  return kNoDisplayStatus;
+  return kNoWindowStatus;
 #else
   int status = 0;
   // A playback keeps the recorded pace itself, --speed times it.

@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" python3 clang-14 libclang-rt-14-dev libgtest-dev libbenchmark-dev libpixman-1-dev \
-  xvfb xauth xdotool x11-apps x11-xkb-utils openbox xscreensaver acl "${PACKAGE_CHECK_PACKAGES[@]}"
+  xvfb xauth xdotool x11-apps x11-xkb-utils openbox xscreensaver acl ffmpeg "${PACKAGE_CHECK_PACKAGES[@]}"
 jobs=$(nproc)
 
 echo "== g++, Release as the demo is built: build and test"
@@ -30,7 +30,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -LE package
 
 echo "== fuzzing: each target for ${FUZZ_SECONDS:=30} s from the committed corpus"
-for target in key_script command_line drawing; do
+for target in key_script command_line drawing replay; do
   found=$(mktemp -d)
   log=$(mktemp)
   status=0

@@ -80,9 +80,9 @@
   [stage.width, stage.height] = [width, height];
   const staged = stage.getContext('2d', { alpha: false });
   let [across, down] = [1, 1];
-  const enlarge = (first, end) => {
+  const enlarge = (x, y, w, h) => {
     context.imageSmoothingEnabled = false;
-    context.drawImage(stage, 0, first, width, end - first, 0, first * down, width * across, (end - first) * down);
+    context.drawImage(stage, x, y, w, h, x * across, y * down, w * across, h * down);
   };
   let image = null;
 
@@ -102,13 +102,17 @@
   });
 
   window.vgademoPage = {
-    // Rows [first, end) of the picture at `address`, RGBA bytes.
-    put(heap, address, first, end) {
+    // Rectangles of the picture at `address`, RGBA bytes: `rects` holds
+    // x, y, width and height of each.
+    put(heap, address, rects) {
       if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== address) {
         image = new ImageData(new Uint8ClampedArray(heap.buffer, address, width * height * 4), width, height);
       }
-      staged.putImageData(image, 0, 0, 0, first, width, end - first);
-      enlarge(first, end);
+      for (let i = 0; i < rects.length; i += 4) {
+        const [x, y, w, h] = rects.subarray(i, i + 4);
+        staged.putImageData(image, 0, 0, x, y, w, h);
+        enlarge(x, y, w, h);
+      }
       if (window.vgademo.frames++ === 0) performance.mark('vgademo-first-picture');
     },
     // The canvas's place in CSS pixels, and the whole multiple it holds.
@@ -120,7 +124,7 @@
       if (newAcross === across && newDown === down && canvas.width === width * across) return;
       [across, down] = [newAcross, newDown];
       [canvas.width, canvas.height] = [width * across, height * down];  // which clears it
-      enlarge(0, height);
+      enlarge(0, 0, width, height);
     },
     controlsHaveFocus: () => controls.contains(document.activeElement),
     effect(effect) {
@@ -134,6 +138,17 @@
       root.classList.add('running');
       for (const button of [nextButton, endButton]) button.hidden = !playable;
       keepAwake();
+    },
+    // A replay the run saved (?save-run=NAME), offered as a download.
+    download(name, text) {
+      window.vgademo.savedRun = text;
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+      link.download = name;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
     },
     finish(report, line) {
       window.vgademo.report = JSON.parse(report);
@@ -248,17 +263,58 @@
     window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
   }
 
-  if (typeof WebAssembly !== 'object') {
-    fail('vgademo runs in WebAssembly, which this browser does not have.');
-    return;
-  }
-  window.Module = {
-    print: (text) => console.log(text),
-    printErr: (text) => console.error(text),
-    onAbort: (what) => fail('vgademo stopped: ' + what),
+  // A replay dropped on the page is played: kept for this tab, and named in
+  // the query, so that a reload plays it again.
+  const kChosen = 'chosen:';
+  document.addEventListener('dragover', (event) => event.preventDefault());
+  document.addEventListener('drop', async (event) => {
+    event.preventDefault();
+    const file = event.dataTransfer.files[0];
+    if (!file) return;
+    sessionStorage.setItem('vgademo.chosenReplay', await file.text());
+    location.search = '?play=' + encodeURIComponent(kChosen + file.name);
+  });
+
+  // ?play=NAME: the replay NAME beside the page, fetched before the program
+  // starts. Only a file name of the page's own folder is taken, never a URL
+  // or a path, so a link cannot make the page fetch from anywhere else.
+  const replayText = async (name) => {
+    if (name.startsWith(kChosen)) {
+      const text = sessionStorage.getItem('vgademo.chosenReplay');
+      if (text === null) throw new Error('vgademo: the replay dropped on the page is gone; drop it again.');
+      return text;
+    }
+    if (!/^[A-Za-z0-9][A-Za-z0-9._-]*$/.test(name)) {
+      throw new Error(`vgademo: parameter 'play' names a file beside the page, such as run.replay, not '${name}'`);
+    }
+    const response = await fetch(new URL(name, location.href), { cache: 'no-cache' });
+    if (!response.ok) throw new Error(`vgademo: replay ${name} could not be loaded (HTTP ${response.status})`);
+    return response.text();
   };
-  const script = document.createElement('script');
-  script.src = 'vgademo.js';
-  script.onerror = () => fail('vgademo could not be loaded.');
-  document.body.appendChild(script);
+
+  const start = async () => {
+    if (typeof WebAssembly !== 'object') {
+      fail('vgademo runs in WebAssembly, which this browser does not have.');
+      return;
+    }
+    window.Module = {
+      print: (text) => console.log(text),
+      printErr: (text) => console.error(text),
+      onAbort: (what) => fail('vgademo stopped: ' + what),
+    };
+    const play = new URLSearchParams(location.search).get('play');
+    if (play !== null && play !== '') {
+      try {
+        window.Module.vgademoReplay = await replayText(play);
+      } catch (error) {
+        fail(error.message);
+        return;
+      }
+    }
+    const script = document.createElement('script');
+    script.src = 'vgademo.js';
+    script.onerror = () => fail('vgademo could not be loaded.');
+    document.body.appendChild(script);
+  };
+  start();
 })();

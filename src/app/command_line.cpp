@@ -17,20 +17,12 @@
 namespace vgademo {
 namespace {
 
-template <typename T>
-bool ParseWhole(std::string_view text, T& value) {
-  // Digits only: from_chars would take a minus sign for signed fields.
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
-
 // HH:MM:SS.CC, two digits each, as hundredths since midnight.
 bool ParseTimeOfDay(std::string_view text, std::int32_t& hundredths) {
   if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return false;
   int hours = 0, minutes = 0, seconds = 0, centis = 0;
-  if (!ParseWhole(text.substr(0, 2), hours) || !ParseWhole(text.substr(3, 2), minutes) ||
-      !ParseWhole(text.substr(6, 2), seconds) || !ParseWhole(text.substr(9, 2), centis)) {
+  if (!ReadWhole(text.substr(0, 2), hours) || !ReadWhole(text.substr(3, 2), minutes) ||
+      !ReadWhole(text.substr(6, 2), seconds) || !ReadWhole(text.substr(9, 2), centis)) {
     return false;
   }
   if (hours > 23 || minutes > 59 || seconds > 59 || centis > 99) return false;
@@ -49,6 +41,15 @@ constexpr double kScreensaverCycleSeconds = 30;
 // A limit as the help and the refusals write it.
 std::string Text(double limit) { return ShortestSingle(static_cast<float>(limit)); }
 std::string Text(int limit) { return std::to_string(limit); }
+std::string VideoSize(int width, int height) { return Text(width) + "x" + Text(height); }
+// "30, 50 or 60": the video frame rates there are.
+std::string VideoRates() {
+  std::string rates;
+  for (std::size_t i = 0; i < std::size(VideoOptions::kRates); ++i) {
+    rates += (i == 0 ? "" : i + 1 == std::size(VideoOptions::kRates) ? " or " : ", ") + Text(VideoOptions::kRates[i]);
+  }
+  return rates;
+}
 
 bool ParseSpeed(std::string_view text, std::optional<double>& speed) {
   if (text == "max") {
@@ -74,7 +75,7 @@ bool ParseSize(std::string_view text, std::uint64_t& bytes) {
     }
   }
   std::uint64_t count = 0;
-  if (!ParseWhole(text, count) || count < 1 || count > UINT64_MAX / unit) return false;
+  if (!ReadWhole(text, count) || count < 1 || count > UINT64_MAX / unit) return false;
   bytes = count * unit;
   return true;
 }
@@ -90,7 +91,7 @@ bool ParseWindowId(std::string_view text, unsigned long& id) {
     if (text.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos) return false;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value, 16);
     if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
-  } else if (!ParseWhole(text, value)) {
+  } else if (!ReadWhole(text, value)) {
     return false;
   }
   if (value == 0 || value > kLargestId) return false;
@@ -202,12 +203,12 @@ const std::vector<Option>& Options() {
            "default, stands the clock still",
            "needs a whole number 0 or more",
            [](std::string_view value, CommandLine& line, std::string&) {
-             return ParseWhole(value, line.headlessOptions.pollsPerHundredth);
+             return ReadWhole(value, line.headlessOptions.pollsPerHundredth);
            }},
     Option{"--max-polls", "N", Mode::Headless, InPage::Allowed, "end the run right after poll N", "needs a whole number 1 or more",
            [](std::string_view value, CommandLine& line, std::string&) {
              std::uint64_t polls = 0;
-             if (!ParseWhole(value, polls) || polls < 1) return false;
+             if (!ReadWhole(value, polls) || polls < 1) return false;
              line.headlessOptions.maxPolls = polls;
              return true;
            }},
@@ -226,21 +227,65 @@ const std::vector<Option>& Options() {
     Option{"--start", "N", Mode::Any, InPage::Allowed, "start at effect N, 1 to " + Text(kEffectCount) + ", as if N-1 keys had been\ntyped at the first polls",
            "needs an effect number from 1 to " + Text(kEffectCount),
            [](std::string_view value, CommandLine& line, std::string&) {
-             return ParseWhole(value, line.startEffect) && line.startEffect >= 1 && line.startEffect <= kEffectCount;
+             return ReadWhole(value, line.startEffect) && line.startEffect >= 1 && line.startEffect <= kEffectCount;
            }},
     Option{"--screenshot", "FILE.png", Mode::Any, InPage::Refused, "write the screen as an indexed PNG when the run ends",
            "needs a file name",
            SetName<&CommandLine::screenshotPath>},
-    Option{"--record", "FILE.gif", Mode::Any, InPage::Refused,
-           "write an animated GIF of the run as the window shows\n"
-           "it at classic speed",
-           "needs a file name",
-           SetName<&CommandLine::recordPath>},
-    Option{"--record-scale", "N", Mode::Any, InPage::Refused, "the recording N times enlarged, 1 to " + Text(Recording::kLargestScale) + " (default 1)",
+    Option{"--record", "FILE", Mode::Any, InPage::Refused,
+           "record the run as the window shows it at classic\n"
+           "speed: FILE.gif an animated GIF, FILE.mp4 H.264\n"
+           "video, FILE.webm VP9 video",
+           "needs a file name ending in .gif, .mp4 or .webm",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             if (!RecordingKindOf(value)) return false;
+             line.recordPath = std::string(value);
+             return true;
+           }},
+    Option{"--record-scale", "N", Mode::Any, InPage::Refused,
+           "a GIF N times enlarged, 1 to " + Text(Recording::kLargestScale) + " (default 1)",
            "needs a whole number from 1 to " + Text(Recording::kLargestScale),
            [](std::string_view value, CommandLine& line, std::string&) {
-             return ParseWhole(value, line.recordScale) && line.recordScale >= 1 &&
+             return ReadWhole(value, line.recordScale) && line.recordScale >= 1 &&
                     line.recordScale <= Recording::kLargestScale;
+           }},
+    Option{"--record-size", "WIDTHxHEIGHT", Mode::Any, InPage::Refused,
+           "a video's frame, even sizes up to " + VideoSize(VideoOptions::kLargestWidth, VideoOptions::kLargestHeight) +
+               "\n(default " + VideoSize(VideoOptions{}.width, VideoOptions{}.height) + "); the picture fills it at 4:3",
+           "needs an even WIDTHxHEIGHT from 2x2 to " +
+               VideoSize(VideoOptions::kLargestWidth, VideoOptions::kLargestHeight) + ", such as 1920x1080",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             const std::size_t by = value.find('x');
+             int width = 0, height = 0;
+             if (by == std::string_view::npos || !ReadWhole(value.substr(0, by), width) ||
+                 !ReadWhole(value.substr(by + 1), height)) {
+               return false;
+             }
+             if (width < 2 || height < 2 || width % 2 != 0 || height % 2 != 0 || width > VideoOptions::kLargestWidth ||
+                 height > VideoOptions::kLargestHeight) {
+               return false;
+             }
+             line.video.width = width;
+             line.video.height = height;
+             return true;
+           }},
+    Option{"--record-fps", "N", Mode::Any, InPage::Refused,
+           "a video's frames per second: " + VideoRates() + " (default " + Text(VideoOptions{}.fps) + ")",
+           "needs " + VideoRates(),
+           [](std::string_view value, CommandLine& line, std::string&) {
+             return ReadWhole(value, line.video.fps) &&
+                    std::find(std::begin(VideoOptions::kRates), std::end(VideoOptions::kRates), line.video.fps) !=
+                        std::end(VideoOptions::kRates);
+           }},
+    Option{"--record-quality", "QUALITY", Mode::Any, InPage::Refused,
+           "a video's quality: standard (the default), as\n"
+           "players and sharing sites take it; or lossless\n"
+           "(MP4 only), every pixel exact, for editing",
+           "needs standard or lossless",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             if (value != "standard" && value != "lossless") return false;
+             line.video.lossless = value == "lossless";
+             return true;
            }},
     Option{"--record-limit", "SIZE", Mode::Any, InPage::Refused,
            "stop the recording before it grows past SIZE bytes;\n"
@@ -248,6 +293,21 @@ const std::vector<Option>& Options() {
            "(default 1G); the run goes on",
            "needs a size in bytes, 1 or more, such as 500M or 2G",
            [](std::string_view value, CommandLine& line, std::string&) { return ParseSize(value, line.recordLimitBytes); }},
+    Option{"--save-run", "FILE", Mode::Any, InPage::Allowed,
+           "write what the run took in (its keys and clock\n"
+           "readings) when it ends, for --play",
+           "needs a file name",
+           SetName<&CommandLine::saveRunPath>},
+    Option{"--play", "FILE", Mode::Any, InPage::Allowed,
+           "play back a run saved by --save-run: headless to\n"
+           "the same end, in the window at its pace (--speed\n"
+           "scales it; a key takes over, Escape ends)",
+           "needs a file name",
+           SetName<&CommandLine::playPath>},
+    Option{"--print-keys", "", Mode::Any, InPage::Refused,
+           "with --play: print the headless command line (one\n"
+           "argument a line) that makes the same run, and exit",
+           "", SetFlag<&CommandLine::printKeys>},
     Option{"--report", "", Mode::Any, InPage::Refused, "print the run's end state as JSON when the run ends", "",
            SetFlag<&CommandLine::report>},
     Option{"--help", "", Mode::Any, InPage::Refused, "show this text", "",
@@ -277,6 +337,9 @@ bool DecodeQueryText(std::string_view text, std::string& decoded) {
   }
   return true;
 }
+
+// What a replay holds, and so --play refuses.
+constexpr std::string_view kHeldByReplay[] = {"--keys", "--time", "--polls-per-hundredth", "--start", "--cycle"};
 
 const Option* FindOption(std::string_view name) {
   for (const Option& option : Options()) {
@@ -409,8 +472,23 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
 
   if (line.help || line.version) return line;
-  for (const char* name : {"--record-scale", "--record-limit"}) {
-    if (given.count(name) != 0 && !line.recordPath) return fail("option " + std::string(name) + " needs --record");
+  if (given.count("--record-limit") != 0 && !line.recordPath) return fail("option --record-limit needs --record");
+  // Each recording option belongs to a GIF or to a video.
+  // (--record took only a name of a kind it knows.)
+  const RecordingKind kind = line.recordPath ? RecordingKindOf(*line.recordPath).value_or(RecordingKind::Gif)
+                                             : RecordingKind::Gif;
+  const bool video = line.recordPath && kind != RecordingKind::Gif;
+  if (given.count("--record-scale") != 0 && (video || !line.recordPath)) {
+    return fail(video ? "option --record-scale is for a GIF; a video takes --record-size"
+                      : "option --record-scale needs --record FILE.gif");
+  }
+  for (const std::string_view name : {"--record-size", "--record-fps", "--record-quality"}) {
+    if (given.count(name) != 0 && !video) {
+      return fail("option " + std::string(name) + " is for a video: it needs --record FILE.mp4 or FILE.webm");
+    }
+  }
+  if (line.video.lossless && kind != RecordingKind::Mp4) {
+    return fail("option --record-quality lossless needs --record FILE.mp4: a WebM is written with loss");
   }
   const auto givenOf = [&](Mode mode) {
     for (const std::string_view name : given) {
@@ -424,6 +502,19 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
   if (given.count("--window") + given.count("--root") + given.count("--window-id") > 1) {
     return fail("options --window, --root and --window-id each choose where to draw: give one of them");
+  }
+  if (line.printKeys) {
+    if (!line.playPath) return fail("option --print-keys needs --play");
+    for (const std::string_view name : {"--screenshot", "--record", "--report", "--save-run"}) {
+      if (given.count(name) != 0) return fail("option --print-keys prints and runs nothing: drop " + std::string(name));
+    }
+  }
+  if (line.playPath) {
+    std::string held;
+    for (const std::string_view name : kHeldByReplay) {
+      if (given.count(name) != 0) held += (held.empty() ? "" : ", ") + std::string(name);
+    }
+    if (!held.empty()) return fail("option --play takes the keys, the clock and the effects from the replay: drop " + held);
   }
   // The screensaver's window, named in the environment, is where --root
   // draws, and where a window run draws that names no window on the command
@@ -440,11 +531,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
   // A screensaver's window moves on by itself and shows whole multiples of
   // the picture, unless the command line says otherwise.
-  if (existing && !line.cycleSeconds) line.cycleSeconds = kScreensaverCycleSeconds;
+  if (existing && !line.cycleSeconds && !line.playPath) line.cycleSeconds = kScreensaverCycleSeconds;
   if (existing && given.count("--scale") == 0) line.windowOptions.scale = PictureScale::Integer;
   // A headless run must reach its end: --max-polls, or else an Escape that a
   // poll takes. An Escape past --max-polls is fine: the run stops part-way.
-  if (line.headless && !line.headlessOptions.maxPolls) {
+  if (line.headless && !line.headlessOptions.maxPolls && !line.playPath) {
     bool escapes = false;
     for (const ScriptedKey& key : line.headlessOptions.keys) escapes = escapes || key.key.character == kEscapeCode;
     if (!escapes) return fail("a headless run needs an end: give --max-polls N or an esc in --keys");

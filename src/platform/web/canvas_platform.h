@@ -34,6 +34,12 @@ class CanvasPlatform final : public ForwardingPlatform, private PaceHost {
   // The canvas keeps the last picture.
   void RestoreStartMode() override;
 
+  // A playback's pace, as the window's (window_platform.h): holds the
+  // drawing until `deadline` of std::chrono::steady_clock, giving the
+  // browser its turn; and the user's pace from the hand-over on.
+  void HoldUntil(std::int64_t deadline);
+  void PaceAt(std::optional<double> speed);
+
   // The effect that runs, which the page tells the host page when it shows.
   void FollowEffect(std::function<int()> effect) { effect_ = std::move(effect); }
 
@@ -48,20 +54,16 @@ class CanvasPlatform final : public ForwardingPlatform, private PaceHost {
   static EM_BOOL OnResize(int type, const EmscriptenUiEvent* event, void* self);
   void Place();
   bool EscapeWaiting() const { return keys_ != nullptr && keys_->EscapeWaiting(); }
-  // The rows of the screen that changed since the last call into picture_,
-  // in the canvas's byte order: the band [first, end) that holds them.
-  struct Rows {
-    int first, end;
-  };
-  Rows Convert(const Screen& screen);
+  // The damage since the last call into picture_, in the canvas's byte
+  // order; the rectangle to put, none when nothing changed.
+  std::vector<PixelRect> Convert(const Screen& screen);
 
   PictureScale scale_;
   const LiveKeys* keys_;
   Pacer pacer_;
   const Screen* screen_ = nullptr;  // the services' screen, known from the first request
-  bool screenChanged_ = false;      // since the picture was last put
+  Damage damage_;                   // since the picture was last put
   std::vector<std::uint32_t> picture_;
-  Screen shown_;  // what picture_ shows
   std::function<int()> effect_;
   int shownEffect_ = 0;  // the effect the page was last told of; 0 for none
 };

@@ -134,21 +134,27 @@ TEST(SavedRun, PlayingPartOfOneStopsAtItsPollAndGoingPastItIsRefused) {
 }
 
 // A saved run renders afterwards to the recording the live run would have
-// made, beginning at the effect it was started at and ending on its screen.
+// made, GIF or video, beginning at the effect it was started at and (for
+// the GIF, which is decoded here) ending on its screen.
 TEST(SavedRun, PlayedBackToARecordingGivesTheLiveRunsRecording) {
-  const std::string saved = ScratchDir() + "recorded.replay", live = ScratchDir() + "recorded_live.gif",
-                    played = ScratchDir() + "recorded_played.gif", shot = ScratchDir() + "recorded.png";
-  ASSERT_EQ(RunVgademo({"--headless", "--start", "5", "--cycle", "2", "--polls-per-hundredth", "9", "--max-polls",
-                        "6000", "--record", live, "--save-run", saved})
-                .status,
-            0);
-  const BinaryResult result = RunVgademo({"--headless", "--play", saved, "--record", played, "--screenshot", shot});
-  ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(ReadBytes(played), ReadBytes(live));
-  const auto decoded = DecodeGif(played);
-  ASSERT_TRUE(decoded);
-  EXPECT_EQ(decoded->last, ReadPng(shot));
-  EXPECT_GT(decoded->delays.size(), 1u);
+  for (const std::string kind : {"gif", "mp4"}) {
+    SCOPED_TRACE(kind);
+    const std::string saved = ScratchDir() + "recorded." + kind + ".replay", live = ScratchDir() + "recorded_live." + kind,
+                      played = ScratchDir() + "recorded_played." + kind, shot = ScratchDir() + "recorded.png";
+    ASSERT_EQ(RunVgademo({"--headless", "--start", "5", "--cycle", "2", "--polls-per-hundredth", "9", "--max-polls",
+                          "6000", "--record", live, "--save-run", saved})
+                  .status,
+              0);
+    const BinaryResult result = RunVgademo({"--headless", "--play", saved, "--record", played, "--screenshot", shot});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadBytes(played), ReadBytes(live));
+    EXPECT_FALSE(ReadBytes(played).empty());
+    if (kind != "gif") continue;
+    const auto decoded = DecodeGif(played);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->last, ReadPng(shot));
+    EXPECT_GT(decoded->delays.size(), 1u);
+  }
 }
 
 // A replay cut short is refused before the run starts: nothing is drawn,

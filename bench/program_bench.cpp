@@ -31,17 +31,17 @@ constexpr std::uint64_t kPolls = 600'000;  // polls in each measured run
 constexpr std::uint64_t kPollsPerHundredth = 50;
 constexpr KeyEntry kKey{'a', 0};
 
-// A run of `kPolls` polls in effect `effect`, reached by keys at the first
+// A run of `polls` polls in effect `effect`, reached by keys at the first
 // polls; effect 0 stands for the cycle, each effect a twelfth of the polls.
-HeadlessOptions RunOf(int effect) {
+HeadlessOptions RunOf(int effect, std::uint64_t polls = kPolls) {
   HeadlessOptions options;
   options.pollsPerHundredth = kPollsPerHundredth;
   if (effect == 0) {
-    for (std::uint64_t e = 1; e < 12; ++e) options.keys.push_back({e * kPolls / 12, kKey});
-    options.maxPolls = kPolls;
+    for (std::uint64_t e = 1; e < 12; ++e) options.keys.push_back({e * polls / 12, kKey});
+    options.maxPolls = polls;
   } else {
     for (int e = 1; e < effect; ++e) options.keys.push_back({static_cast<std::uint64_t>(e), kKey});
-    options.maxPolls = static_cast<std::uint64_t>(effect - 1) + kPolls;
+    options.maxPolls = static_cast<std::uint64_t>(effect - 1) + polls;
   }
   return options;
 }
@@ -125,17 +125,16 @@ void Window(benchmark::State& state, int effect) {
 // recording costs, and how large the file grows per second of classic time.
 constexpr std::uint64_t kRecordedPolls = 60'000;
 
-void HeadlessRecorded(benchmark::State& state, bool recorded) {
-  HeadlessOptions options = RunOf(0);
-  options.keys.clear();
-  for (std::uint64_t e = 1; e < 12; ++e) options.keys.push_back({e * kRecordedPolls / 12, kKey});
-  options.maxPolls = kRecordedPolls;
-  const std::string path = "/tmp/vgademo_bench_" + std::to_string(getpid()) + ".gif";
+// A headless run, plain (no extension) or recorded to a file of that kind.
+void HeadlessRecorded(benchmark::State& state, const HeadlessOptions& options, const std::string& extension,
+                      const RecordingOptions& recordingOptions) {
+  const std::string path = "/tmp/vgademo_bench_" + std::to_string(getpid()) + extension;
   for (auto _ : state) {
     HeadlessPlatform headless(options);
     std::string error;
-    auto recording = recorded ? Recording::Create(path, 1, Recording::kHeadlessRefreshHertz, error) : nullptr;
-    if (recorded && !recording) return state.SkipWithError(error.c_str());
+    auto recording = extension.empty() ? nullptr
+                                       : Recording::Create(path, recordingOptions, Recording::kHeadlessRefreshHertz, error);
+    if (!extension.empty() && !recording) return state.SkipWithError(error.c_str());
     testing::ClassicClock clock(headless);
     std::optional<RecordingPlatform> recorder;
     if (recording) recorder.emplace(clock, *recording, 0);
@@ -145,13 +144,49 @@ void HeadlessRecorded(benchmark::State& state, bool recorded) {
     const auto start = std::chrono::steady_clock::now();
     const RunOutcome outcome = RunProgram(program, platform);
     if (recording && !recording->Finish(services->screen(), error)) return state.SkipWithError(error.c_str());
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
     if (outcome.reason != EndReason::MaxPolls) return state.SkipWithError("the run did not reach its last poll");
-    state.counters["classic_s"] = clock.micros / 1e6;
-    if (recording) state.counters["gif_kb_per_classic_s"] = FileBytes(path) / 1024.0 / (clock.micros / 1e6);
+    const double classic = clock.micros / 1e6;
+    state.counters["classic_s"] = classic;
+    state.counters["wall_s_per_classic_s"] = seconds / classic;
+    if (recording) state.counters["kb_per_classic_s"] = FileBytes(path) / 1024.0 / classic;
   }
   std::remove(path.c_str());
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kRecordedPolls));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(*options.maxPolls));
+}
+
+// The videos against the GIF of the same runs: the cycle at 1080p and 2160p
+// (run on two cores, as bench/RESULTS.md says), and each effect at 1080p for
+// its file's size.
+constexpr std::uint64_t kVideoCyclePolls = 12'000;
+constexpr std::uint64_t kVideoEffectPolls = 2'000;
+
+struct VideoCase {
+  const char* name;
+  const char* extension;
+  int width, height;
+};
+constexpr VideoCase kVideoCases[] = {
+    {"gif", ".gif", 0, 0},
+    {"mp4_1080p", ".mp4", 1920, 1080},
+    {"webm_1080p", ".webm", 1920, 1080},
+    {"mp4_2160p", ".mp4", 3840, 2160},
+    {"webm_2160p", ".webm", 3840, 2160},
+};
+
+void RegisterVideo(const std::string& name, int effect, std::uint64_t polls, const VideoCase& video) {
+  RecordingOptions options;
+  if (video.width != 0) {
+    options.video.width = video.width;
+    options.video.height = video.height;
+  }
+  const HeadlessOptions run = RunOf(effect, polls);
+  const std::string extension = video.extension;
+  benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) { HeadlessRecorded(state, run, extension, options); })
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kSecond);
 }
 
 // Each effect at classic pace, frame by frame at 60 Hz of classic time: the
@@ -261,7 +296,9 @@ const bool registered = [] {
       ->Unit(benchmark::kMillisecond);
   for (const bool recorded : {false, true}) {
     benchmark::RegisterBenchmark(recorded ? "Recording/vgademo_headless_cycle_recorded" : "Recording/vgademo_headless_cycle_plain",
-                                 [recorded](benchmark::State& state) { HeadlessRecorded(state, recorded); })
+                                 [recorded](benchmark::State& state) {
+                                   HeadlessRecorded(state, RunOf(0, kRecordedPolls), recorded ? ".gif" : "", {});
+                                 })
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
   }
@@ -272,6 +309,16 @@ const bool registered = [] {
         ->Iterations(1)
         ->Repetitions(1)
         ->Unit(benchmark::kMillisecond);
+  }
+  RegisterVideo("Video/cycle_plain", 0, kVideoCyclePolls, {"plain", "", 0, 0});
+  for (const VideoCase& video : kVideoCases) {
+    RegisterVideo(std::string("Video/cycle_") + video.name, 0, kVideoCyclePolls, video);
+  }
+  for (int effect = 1; effect <= 12; ++effect) {
+    for (const VideoCase& video : kVideoCases) {
+      if (video.height == 2160) continue;
+      RegisterVideo("Video/" + NameOf(effect) + "_" + video.name, effect, kVideoEffectPolls, video);
+    }
   }
   benchmark::RegisterBenchmark("Memory/vgademo_headless", BM_HeadlessPeakMemory)->Iterations(1)->Repetitions(1);
   return true;

@@ -32,6 +32,38 @@ std::optional<Screen> ReadFrozenScreen(const std::string& path) {
   return screen;
 }
 
+// Where a shot of the window first differs from the screen scaled afresh
+// into its place, border and all, and how many pixels do; "" when none.
+std::string DifferenceFromWhole(const Image& image, const Screen& screen) {
+  const int width = image.width, height = image.height;
+  const PictureRect place = FitPicture(width, height, PictureScale::Fill);
+  std::vector<std::uint32_t> whole(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  ScaledPicture(place.width, place.height)
+      .Draw(screen, whole.data() + place.y * width + place.x, static_cast<std::size_t>(width));
+  int differing = 0;
+  std::string first;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t want = whole[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu, got = image.at(x, y);
+      if (want == got || differing++ > 0) continue;
+      char text[96];
+      std::snprintf(text, sizeof text, "%d,%d shows %06x, not %06x", x, y, got, want);
+      first = text;
+    }
+  }
+  return differing == 0 ? "" : std::to_string(differing) + " pixels differ, the first at " + first;
+}
+
+// Waits until the window has this size; its shot then.
+std::optional<Image> ShotAtSize(const WindowRun& run, int width, int height) {
+  std::optional<Image> image;
+  for (int shot = 0; shot < 40 && !(image && image->width == width && image->height == height); ++shot) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    image = Screenshot(run.display, *run.window);
+  }
+  return image && image->width == width && image->height == height ? image : std::nullopt;
+}
+
 TEST(WindowDamage, TheWindowShowsTheWholePictureOfTheScreen) {
   const struct {
     const char* effect;
@@ -50,41 +82,45 @@ TEST(WindowDamage, TheWindowShowsTheWholePictureOfTheScreen) {
     ASSERT_TRUE(run.up()) << run.why();
     const int width = c.width ? c.width : 1280, height = c.height ? c.height : 960;
     if (c.width) run.demo->Xdotool({"windowsize", std::to_string(*run.window), std::to_string(width), std::to_string(height)});
-    std::optional<Image> image;
-    for (int shot = 0; shot < 40 && !(image && image->width == width && image->height == height); ++shot) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-      image = Screenshot(run.display, *run.window);
-    }
-    ASSERT_TRUE(image && image->width == width && image->height == height) << "the window did not take its size";
+    ASSERT_TRUE(ShotAtSize(run, width, height)) << "the window did not take its size";
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // frames drawn from damage alone
     run.demo->Signal(SIGUSR1);
     const auto screen = ReadFrozenScreen(frozen);
     ASSERT_TRUE(screen) << "no screen written";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the last damage presented
-    image = Screenshot(run.display, *run.window);
+    const auto image = Screenshot(run.display, *run.window);
     ASSERT_TRUE(image && image->width == width && image->height == height);
-
-    const PictureRect place = FitPicture(width, height, PictureScale::Fill);
-    std::vector<std::uint32_t> whole(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    ScaledPicture(place.width, place.height)
-        .Draw(*screen, whole.data() + place.y * width + place.x, static_cast<std::size_t>(width));
-    int differing = 0;
-    std::string first;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const std::uint32_t want = whole[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu, got = image->at(x, y);
-        if (want == got) continue;
-        if (differing++ == 0) {
-          char text[96];
-          std::snprintf(text, sizeof text, "%d,%d shows %06x, not %06x", x, y, got, want);
-          first = text;
-        }
-      }
-    }
-    EXPECT_EQ(differing, 0) << "first at " << first;
+    EXPECT_EQ(DifferenceFromWhole(*image, *screen), "");
     run.demo->Signal(SIGTERM);
     EXPECT_EQ(run.demo->Wait(), 128 + SIGTERM) << run.demo->err();
   }
+}
+
+// Covered, the window loses its picture (the server keeps no copy); with
+// the drawing stopped no damage follows, so only the whole picture drawn
+// again at once when it is uncovered puts it back.
+TEST(WindowDamage, UncoveredTheWindowShowsTheWholePictureAtOnce) {
+  const std::string frozen = ScratchDir() + "vgademo_frozen_uncovered.screen";
+  std::filesystem::remove(frozen);
+  WindowRun run({"--freeze-to", frozen, "--window", "--speed", "4", "--start", "9"}, ProbeSetup());
+  ASSERT_TRUE(run.up()) << run.why();
+  run.demo->Xdotool({"windowsize", std::to_string(*run.window), "1000", "700"});
+  ASSERT_TRUE(ShotAtSize(run, 1000, 700)) << "the window did not take its size";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  run.demo->Signal(SIGUSR1);
+  const auto screen = ReadFrozenScreen(frozen);
+  ASSERT_TRUE(screen) << "no screen written";
+  {
+    TestWindow cover(run.display, VirtualDisplay::kWidth, VirtualDisplay::kHeight);
+    ASSERT_NE(cover.id(), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  const auto image = Screenshot(run.display, *run.window);
+  ASSERT_TRUE(image && image->width == 1000 && image->height == 700);
+  EXPECT_EQ(DifferenceFromWhole(*image, *screen), "");
+  run.demo->Signal(SIGTERM);
+  EXPECT_EQ(run.demo->Wait(), 128 + SIGTERM) << run.demo->err();
 }
 
 }  // namespace

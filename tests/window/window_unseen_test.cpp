@@ -94,8 +94,14 @@ TEST(WindowUnseen, AnotherClientsWindowUnmappedPausesTheRun) {
   demo.Xdotool({"windowmap", std::to_string(target.id())});
   EXPECT_TRUE(ShowsSomething(display, target.id())) << "mapped again, it shows nothing";
   EXPECT_GT(WakeupsOver(pid, 2s), 60u) << "mapped again, it does not go on";
+  // Unmapped, as a screensaver unmaps its window before ending the program:
+  // the signal ends the wait at once, whichever thread it reaches.
+  demo.Xdotool({"windowunmap", std::to_string(target.id())});
+  std::this_thread::sleep_for(500ms);
+  const auto signalled = std::chrono::steady_clock::now();
   demo.Signal(SIGTERM);
   EXPECT_EQ(demo.Wait(), 128 + SIGTERM) << demo.err();
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 700ms) << "the paused run did not end at once";
 }
 
 }  // namespace

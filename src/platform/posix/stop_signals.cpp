@@ -1,7 +1,12 @@
 #include "platform/posix/stop_signals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <csignal>
+
+#include <cerrno>
 
 #include "services/platform.h"
 
@@ -21,6 +26,7 @@ EM_JS(int, NodeStopSignal, (), { return globalThis.vgademoStopSignal ? globalThi
 
 void CatchStopSignals() {}
 void ReleaseStopSignals() {}
+int StopSignalFd() { return -1; }
 
 void EndRunOnStopSignal() {
   // A look costs a call out of WebAssembly: one poll in 1024, still many a millisecond.
@@ -37,14 +43,25 @@ constexpr std::array kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 volatile std::sig_atomic_t gPending = 0;
 std::array<struct sigaction, kStopSignals.size()> gPrevious;
 bool gCaught = false;
+// A byte is written to it at each signal: whichever thread the signal
+// reaches, a wait on the read end ends.
+int gWake[2] = {-1, -1};
 
-void NoteSignal(int number) { gPending = number; }
+void NoteSignal(int number) {
+  gPending = number;
+  if (gWake[1] >= 0) {
+    const int saved = errno;
+    [[maybe_unused]] const auto written = write(gWake[1], "", 1);
+    errno = saved;
+  }
+}
 
 }  // namespace
 
 void CatchStopSignals() {
   if (gCaught) return;
   gPending = 0;
+  if (gWake[0] < 0 && pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) gWake[0] = gWake[1] = -1;
   struct sigaction action {};
   action.sa_handler = NoteSignal;
   sigemptyset(&action.sa_mask);
@@ -58,6 +75,8 @@ void ReleaseStopSignals() {
   for (std::size_t i = 0; i < kStopSignals.size(); ++i) sigaction(kStopSignals[i], &gPrevious[i], nullptr);
   gCaught = false;
 }
+
+int StopSignalFd() { return gWake[0]; }
 
 void EndRunOnStopSignal() {
   if (gPending != 0) throw RunEnded{EndReason::Signal, kSignalStatusBase + gPending};

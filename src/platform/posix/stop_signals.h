@@ -14,4 +14,9 @@ void ReleaseStopSignals();
 // Ends the run (RunEnded, 128 + the number) when one of them came.
 void EndRunOnStopSignal();
 
+// Readable once one of them has come, to wait on beside other files, as a
+// signal delivered to another thread interrupts no wait of this one; -1
+// where there is none.
+int StopSignalFd();
+
 }  // namespace vgademo

@@ -400,7 +400,7 @@ bool SdlPlatform::Unseen() const {
 // event, a stop signal or, to ask the monitor's state again, a second.
 void SdlPlatform::WaitUntilSeen() {
   while (Unseen() && !keys_.EscapeWaiting()) {
-    if (!WaitForX11Event(window_, kMonitorCheckInterval / 1'000'000)) {
+    if (!WaitForX11Event(window_, kMonitorCheckInterval / 1'000'000, StopSignalFd())) {
       SDL_WaitEventTimeout(nullptr, kMonitorCheckInterval / 1'000'000);
     }
     SDL_Event event;

@@ -178,13 +178,13 @@ bool X11MonitorAsleep(SDL_Window* window) {
   return DPMSInfo(display, &level, &enabled) && enabled && level != DPMSModeOn;
 }
 
-bool WaitForX11Event(SDL_Window* window, int millis) {
+bool WaitForX11Event(SDL_Window* window, int millis, int alsoFd) {
   Display* display = DisplayOf(window);
   if (display == nullptr) return false;
   // What Xlib has read already is not on the connection any more.
   if (XPending(display) > 0) return true;
-  pollfd connection{ConnectionNumber(display), POLLIN, 0};
-  poll(&connection, 1, millis);  // a stop signal ends it at once
+  pollfd files[] = {{ConnectionNumber(display), POLLIN, 0}, {alsoFd, POLLIN, 0}};
+  poll(files, alsoFd >= 0 ? 2 : 1, millis);
   return true;
 }
 

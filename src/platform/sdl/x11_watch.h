@@ -49,8 +49,9 @@ bool X11WindowUncovered();
 // The monitor is in a power-saving state (the X DPMS Standby, Suspend or
 // Off); false where the display has no DPMS or it is disabled. A round trip.
 bool X11MonitorAsleep(SDL_Window* window);
-// Waits up to `millis` for an event on the window's X connection, or a stop
-// signal; false at once where the window is no X window.
-bool WaitForX11Event(SDL_Window* window, int millis);
+// Waits up to `millis` for an event on the window's X connection or for
+// `alsoFd` (-1: none) to be readable; false at once where the window is no
+// X window.
+bool WaitForX11Event(SDL_Window* window, int millis, int alsoFd);
 
 }  // namespace vgademo

@@ -331,7 +331,7 @@ bool SdlPlatform::TakeExistingWindow(std::string& error, int& status) {
 
 void SdlPlatform::AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) {
   screen_ = &screen;
-  if (pixels != 0 || request == Request::PaletteChange) screenChanged_ = true;
+  damage_.Add(screen.damage);
   if (pacer_->Charge(request, pixels)) pacer_->Check(*this);
 }
 
@@ -421,14 +421,15 @@ void SdlPlatform::Handle(const SDL_Event& event) {
 }
 
 void SdlPlatform::Present() {
-  if ((!screenChanged_ && !redraw_) || keys_.EscapeWaiting()) return;
+  if ((damage_.empty() && !redraw_) || keys_.EscapeWaiting()) return;
   Draw(redraw_);
-  screenChanged_ = redraw_ = false;
+  damage_.Clear();
+  redraw_ = false;
 }
 
 void SdlPlatform::Draw(bool windowChanged) {
   if (faultScreen_.empty()) {
-    presenter_->Show(*screen_, windowChanged);
+    presenter_->Show(*screen_, damage_, windowChanged);
   } else {
     presenter_->Show(faultScreen_.data(), windowChanged);
   }

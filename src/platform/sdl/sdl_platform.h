@@ -80,7 +80,7 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
 
   const Screen* screen_;                   // the services' screen, known from the first request
   std::vector<std::uint32_t> faultScreen_;  // the fault's picture, once it shows
-  bool screenChanged_ = false;             // since it was last shown
+  Damage damage_;                          // since the screen was last shown
   bool redraw_ = true;                     // the window needs the picture again
 
   LiveKeys keys_;

@@ -276,8 +276,8 @@ std::string OptionsOf(Mode mode) {
 
 // The help column: values' placeholders end before it, help lines start in it.
 constexpr std::size_t kHelpColumn = 30;
-// The width the help's paragraphs are broken to.
-constexpr std::size_t kHelpWidth = 80;
+// The width the help's paragraphs are broken to: inside 80 columns.
+constexpr std::size_t kHelpWidth = 78;
 
 // Words broken into lines of at most kHelpWidth, each line ending in a
 // newline.

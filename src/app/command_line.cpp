@@ -164,7 +164,8 @@ const std::vector<Option>& Options() {
            "where PrintScreen saves its pictures (default:\nthe user's pictures folder)",
            "needs a folder name",
            SetName<&CommandLine::screenshotDir>},
-    Option{"--headless", "", Mode::Any, InPage::Allowed, "no window: a virtual screen, scripted keys, a virtual clock", "",
+    Option{"--headless", "", Mode::Any, InPage::Allowed,
+           "no window: a virtual screen, scripted keys, a virtual clock", "",
            SetFlag<&CommandLine::headless>},
     Option{"--keys", "POLL:KEY,...", Mode::Headless, InPage::Allowed, "enter KEY just before poll number POLL",
            "needs a list of POLL:KEY items",
@@ -185,7 +186,8 @@ const std::vector<Option>& Options() {
            [](std::string_view value, CommandLine& line, std::string&) {
              return ParseWhole(value, line.headlessOptions.pollsPerHundredth);
            }},
-    Option{"--max-polls", "N", Mode::Headless, InPage::Allowed, "end the run right after poll N", "needs a whole number 1 or more",
+    Option{"--max-polls", "N", Mode::Headless, InPage::Allowed, "end the run right after poll N",
+           "needs a whole number 1 or more",
            [](std::string_view value, CommandLine& line, std::string&) {
              std::uint64_t polls = 0;
              if (!ParseWhole(value, polls) || polls < 1) return false;
@@ -204,12 +206,14 @@ const std::vector<Option>& Options() {
              line.cycleSeconds = seconds;
              return true;
            }},
-    Option{"--start", "N", Mode::Any, InPage::Allowed, "start at effect N, 1 to " + Text(kEffectCount) + ", as if N-1 keys had been\ntyped at the first polls",
+    Option{"--start", "N", Mode::Any, InPage::Allowed,
+           "start at effect N, 1 to " + Text(kEffectCount) + ", as if N-1 keys had been\ntyped at the first polls",
            "needs an effect number from 1 to " + Text(kEffectCount),
            [](std::string_view value, CommandLine& line, std::string&) {
              return ParseWhole(value, line.startEffect) && line.startEffect >= 1 && line.startEffect <= kEffectCount;
            }},
-    Option{"--screenshot", "FILE.png", Mode::Any, InPage::Refused, "write the screen as an indexed PNG when the run ends",
+    Option{"--screenshot", "FILE.png", Mode::Any, InPage::Refused,
+           "write the screen as an indexed PNG when the run ends",
            "needs a file name",
            SetName<&CommandLine::screenshotPath>},
     Option{"--record", "FILE.gif", Mode::Any, InPage::Refused,
@@ -217,7 +221,8 @@ const std::vector<Option>& Options() {
            "it at classic speed",
            "needs a file name",
            SetName<&CommandLine::recordPath>},
-    Option{"--record-scale", "N", Mode::Any, InPage::Refused, "the recording N times enlarged, 1 to " + Text(Recording::kLargestScale) + " (default 1)",
+    Option{"--record-scale", "N", Mode::Any, InPage::Refused,
+           "the recording N times enlarged, 1 to " + Text(Recording::kLargestScale) + " (default 1)",
            "needs a whole number from 1 to " + Text(Recording::kLargestScale),
            [](std::string_view value, CommandLine& line, std::string&) {
              return ParseWhole(value, line.recordScale) && line.recordScale >= 1 &&

@@ -225,6 +225,9 @@ TEST(HeadlessRun, ScreenshotsReplaceOnlyRegularFiles) {
       {dir + "devlink.png", 4, "is a link to something that is a device", ""},
       {dir + "fifo.png", 4, "is a FIFO", ""},  // never opened: no reader, no hang
       {dir + "nowhere/x.png", 4, "No such file or directory", ""},
+      {"/proc/version", 4, "is on a kernel file system (/proc or /sys)", ""},
+      {"/proc/new.png", 4, "is on a kernel file system (/proc or /sys)", ""},
+      {dir + std::string(251, 'n') + ".png", 0, nullptr, dir + std::string(251, 'n') + ".png"},  // as long as names go
   };
   for (const auto& c : cases) {
     const BinaryResult result = RunVgademo({"--headless", "--keys", "1:esc", "--screenshot", c.path, "--report"});
@@ -243,6 +246,81 @@ TEST(HeadlessRun, ScreenshotsReplaceOnlyRegularFiles) {
   // Nothing is left behind beside the targets.
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  }
+}
+
+// What a command prints, or "" when it fails.
+std::string CommandOutput(const std::string& command) {
+  std::string text;
+  if (std::FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+    if (pclose(pipe) != 0) text.clear();
+  }
+  return text;
+}
+
+// A file's owner, group, mode and ACL, as Debian's stat and getfacl show them.
+std::string Rights(const std::string& path) {
+  return CommandOutput("stat -c '%U:%G %a' '" + path + "'") + CommandOutput("getfacl -cp '" + path + "'");
+}
+
+// Replacing a file keeps what it was: its owner, group, mode and ACL, even
+// for root, and its other hard links; a file the user may write in a
+// directory the user may not is written in place; a file the user may not
+// write is refused as the shell's > refuses it; a new file takes its
+// directory's default ACL as any new file does.
+TEST(HeadlessRun, ScreenshotsKeepWhatTheFileWas) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root: it writes as the user nobody and makes files of that user";
+  if (CommandOutput("getfacl --version").empty()) GTEST_SKIP() << "needs getfacl and setfacl (Debian's acl)";
+  const std::pair<uid_t, gid_t> nobody{65534, 65534};
+  const std::string dir = ScratchDir() + "vgademo_rights/";
+  std::system(("rm -rf " + dir + " && mkdir -p " + dir + "mine " + dir + "theirs " + dir + "acl && chmod 755 " +
+               ScratchDir() + " " + dir + " && chown nobody:nogroup " + dir + "mine && cd " + dir +
+               " && echo old > theirs/root.png && chown nobody:nogroup theirs/root.png && chmod 640 theirs/root.png"
+               " && setfacl -m u:daemon:rw theirs/root.png"
+               " && echo old > theirs/open.png && chmod 666 theirs/open.png"
+               " && echo old > mine/readonly.png && chown nobody:nogroup mine/readonly.png && chmod 444 mine/readonly.png"
+               " && echo old > linked.png && ln linked.png other_name.png"
+               " && setfacl -d -m u::rw,g::rw,o::r acl && umask 077 && touch acl/touched")
+                  .c_str());
+  const struct {
+    std::string path;
+    bool asNobody;
+    int status;
+    std::string reason;  // in the message; empty: written
+  } cases[] = {
+      {dir + "theirs/root.png", false, 0, ""},
+      {dir + "theirs/open.png", true, 0, ""},  // written in place: the directory takes no new file
+      {dir + "mine/readonly.png", true, 4, "the file is not writable: Permission denied"},
+      {dir + "theirs/new.png", true, 4, "its directory " + dir + "theirs/ takes no new file: Permission denied"},
+      {dir + "linked.png", false, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string before = Rights(c.path);
+    RunConditions conditions;
+    if (c.asNobody) conditions.user = nobody;
+    const BinaryResult result = RunVgademo({"--headless", "--keys", "1:esc", "--screenshot", c.path}, conditions);
+    EXPECT_EQ(result.status, c.status) << c.path << ": " << result.err;
+    EXPECT_EQ(Rights(c.path), before) << c.path;
+    if (!c.reason.empty()) {
+      EXPECT_TRUE(Has(result.err, c.path + ": " + c.reason)) << result.err;
+    } else {
+      EXPECT_EQ(ReadFile(c.path).substr(1, 3), "PNG") << c.path;
+    }
+  }
+  EXPECT_EQ(ReadFile(dir + "mine/readonly.png"), "old\n");
+  EXPECT_EQ(ReadFile(dir + "other_name.png"), ReadFile(dir + "linked.png")) << "the hard link holds the picture too";
+
+  // The default ACL, not the umask, decides, as for the file `touch` made there.
+  const BinaryResult made = RunVgademo({"--headless", "--keys", "1:esc", "--screenshot", dir + "acl/made.png"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const auto rightsOnly = [](std::string rights) { return rights.substr(rights.find(' ')); };
+  EXPECT_EQ(rightsOnly(Rights(dir + "acl/made.png")), rightsOnly(Rights(dir + "acl/touched")));
+  for (const std::string sub : {"", "mine/", "theirs/", "acl/"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir + sub)) {
+      EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+    }
   }
 }
 
@@ -350,9 +428,16 @@ TEST(HeadlessRun, BadCommandLinesExitTwoNamingTheProblem) {
       {{"--headless", "--max-polls", "5", "--cycle", "1e300"}, "--cycle"},
       {{"--headless", "--max-polls", "5", "--start", "13"}, "--start"},
       {{"--headless", "--keys", "18446744073709551615:a,18446744073709551615:esc"}, "past the last poll"},
+      {{"--headless", "--keys", "18446744073709551615:esc"}, "past the last poll"},
       {{"--headless", "--max-polls", "5", "--screenshot", "--report"}, "not the option --report"},
       {{"--headless", "--max-polls", "5", "--screenshot", "--keys=1:a"}, "not the option --keys=1:a"},
       {{"--headless", "--keys", "--max-polls", "5"}, "not the option --max-polls"},
+      // One output per file, standard output included where the report goes.
+      {{"--headless", "--max-polls", "5", "--screenshot", "/dev/stdout", "--report"},
+       "option --screenshot names standard output, where --report writes"},
+      {{"--headless", "--max-polls", "5", "--record", "/dev/stdout", "--report"}, "option --record names standard output"},
+      {{"--headless", "--max-polls", "5", "--record", TempFile("same"), "--screenshot", ScratchDir() + "./vgademo_same"},
+       "options --screenshot and --record name the same file"},
   };
   for (const Case& c : cases) {
     const BinaryResult result = RunVgademo(c.args);
@@ -361,6 +446,29 @@ TEST(HeadlessRun, BadCommandLinesExitTwoNamingTheProblem) {
     EXPECT_EQ(result.status, 2) << joined;
     EXPECT_TRUE(Has(result.err, c.named)) << joined << "-> " << result.err;
     EXPECT_TRUE(result.out.empty()) << joined;
+  }
+}
+
+// What came from outside is echoed with its control bytes escaped: a path
+// or an option cannot recolour the terminal or split the message's line.
+TEST(HeadlessRun, ControlBytesAreEchoedEscaped) {
+  const struct {
+    std::vector<std::string> args;
+    std::string shown;
+  } cases[] = {
+      {{"--headless", "--keys", "1:esc", "--frob\x1b[2Jnicate"}, "'--frob\\x1b[2Jnicate'"},
+      {{"--headless", "--keys", "1:esc", "--screenshot", "/nowhere/a\nb\x7f\xc2\x9b.png"},
+       "/nowhere/a\\x0ab\\x7f\\xc2\\x9b.png"},
+      {{"--headless", "--keys", "1:\x1b]0;title\x07"}, "'1:\\x1b]0;title\\x07'"},
+      {{"--headless", "--keys", "1:esc", "--screenshot", "/nowhere/caf\xc3\xa9.png"}, "caf\xc3\xa9.png"},  // text stays
+  };
+  for (const auto& c : cases) {
+    const BinaryResult result = RunVgademo(c.args);
+    EXPECT_NE(result.status, 0);
+    EXPECT_TRUE(Has(result.err, c.shown)) << result.err;
+    const std::string line = result.err.substr(0, result.err.size() - 1);
+    EXPECT_EQ(std::count_if(line.begin(), line.end(), [](char b) { return b >= 0 && b < 0x20; }), 0) << result.err;
+    EXPECT_EQ(result.err.back(), '\n');
   }
 }
 
@@ -454,6 +562,7 @@ TEST(HeadlessKeys, AnEscapeIsTakenWhenItsTurnInTheBufferComes) {
   std::string fifteen;
   for (int i = 0; i < 15; ++i) fifteen += "1:a,";
   const std::string lastPoll = std::to_string(std::numeric_limits<std::uint64_t>::max());
+  const std::string lastPollMade = std::to_string(std::numeric_limits<std::uint64_t>::max() - 1);
   const struct {
     std::string script;
     std::optional<std::uint64_t> taken;
@@ -466,8 +575,9 @@ TEST(HeadlessKeys, AnEscapeIsTakenWhenItsTurnInTheBufferComes) {
       {fifteen + "2:esc", 16},            // poll 1 took one: room for one more, behind fourteen
       {fifteen + "2:b,2:esc", std::nullopt},
       {fifteen + "2:b,20:esc", 20},
-      {lastPoll + ":esc", std::numeric_limits<std::uint64_t>::max()},
-      {lastPoll + ":a," + lastPoll + ":esc", std::nullopt},  // its turn would come after the last poll
+      {lastPoll + ":esc", std::nullopt},  // the counter's last value: no run gets there
+      {lastPollMade + ":esc", std::numeric_limits<std::uint64_t>::max() - 1},
+      {lastPollMade + ":a," + lastPollMade + ":esc", std::nullopt},  // its turn would come after the last poll
   };
   for (const auto& c : cases) {
     std::string error;

@@ -9,28 +9,19 @@ cd "$(dirname "$0")/.."
 ensure_packages "${BUILD_PACKAGES[@]}" emscripten nodejs chromium
 command -v npm >/dev/null || ensure_packages npm
 export NODE_PATH=/usr/share/nodejs  # Debian's emcc optimises with Node modules from there
-jobs=$(nproc)
-
-build() {  # build directory, then CMake options
-  local dir=$1
-  shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DVGADEMO_TESTS=OFF -DVGADEMO_WINDOW=OFF "$@" >"$dir.log" 2>&1 &&
-    cmake --build "$dir" -j "$jobs" --target vgademo >>"$dir.log" 2>&1 || { tail -n 40 "$dir.log" >&2; exit 1; }
-}
-
 mkdir -p build/bench-page
-build build/bench-page/native
+build_headless build/bench-page/native
 bash scripts/web.sh --build >/dev/null
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 echo "== the page in Chromium"
 VGADEMO_NATIVE="$PWD/build/bench-page/native/vgademo" node bench/page_bench.mjs
 
 echo "== Asyncify's cost, under Node.js"
-build build/bench-page/wasm -DCMAKE_TOOLCHAIN_FILE=cmake/wasm-node.cmake
+build_headless build/bench-page/wasm -DCMAKE_TOOLCHAIN_FILE=cmake/wasm-node.cmake
 link=$(sed -n 's/^CMAKE_EXE_LINKER_FLAGS:STRING=//p' build/bench-page/wasm/CMakeCache.txt | sed 's/-fwasm-exceptions/-fexceptions/')
-build build/bench-page/plain -DCMAKE_TOOLCHAIN_FILE=cmake/wasm-node.cmake -DCMAKE_CXX_FLAGS="-fexceptions -flto" \
+build_headless build/bench-page/plain -DCMAKE_TOOLCHAIN_FILE=cmake/wasm-node.cmake -DCMAKE_CXX_FLAGS="-fexceptions -flto" \
   -DCMAKE_EXE_LINKER_FLAGS="$link"
-build build/bench-page/asyncify -DCMAKE_TOOLCHAIN_FILE=cmake/wasm-node.cmake -DCMAKE_CXX_FLAGS="-fexceptions -flto" \
+build_headless build/bench-page/asyncify -DCMAKE_TOOLCHAIN_FILE=cmake/wasm-node.cmake -DCMAKE_CXX_FLAGS="-fexceptions -flto" \
   -DCMAKE_EXE_LINKER_FLAGS="$link -sASYNCIFY"
 cycle=(--headless --polls-per-hundredth 50 --max-polls 6000000
   --keys "$(seq -s, 500000 500000 5500000 | sed 's/\([0-9]*\)/\1:a/g')")

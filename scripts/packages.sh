@@ -45,3 +45,13 @@ ensure_architecture() {
     return 1
   fi
 }
+
+# Builds the headless program alone in Release into the build directory
+# "$1", with the CMake options that follow (a toolchain file, say); the whole
+# log in "$1.log", its end shown when the build fails.
+build_headless() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DVGADEMO_TESTS=OFF -DVGADEMO_WINDOW=OFF "$@" >"$dir.log" 2>&1 &&
+    cmake --build "$dir" -j "$(nproc)" --target vgademo >>"$dir.log" 2>&1 || { tail -n 40 "$dir.log" >&2; exit 1; }
+}

@@ -125,8 +125,8 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// Coordinates on the screen, just off it, and anywhere in the 16-bit range:
-// singles, as the effects pass them.
+// Coordinates on the screen, just off it, and anywhere in the 16-bit range.
+// Whole numbers a single holds exactly, as the effects' variables are.
 float Coordinate(std::mt19937& random, int size) {
   switch (random() % 4) {
     case 0: return static_cast<float>(static_cast<int>(random() % 65536) - 32768);

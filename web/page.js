@@ -177,8 +177,18 @@
       if (running || button === fullScreenButton) act();
     });
   }
+  // As in any toolbar, the arrows, Home and End move along the buttons;
+  // Escape hands the keys back to the program.
   controls.addEventListener('keydown', (event) => {
-    if (event.key === 'Escape') document.activeElement.blur();  // keys are the program's again
+    const buttons = [...controls.querySelectorAll('button:not([hidden])')];
+    const at = buttons.indexOf(document.activeElement);
+    const to = { ArrowLeft: at - 1, ArrowRight: at + 1, Home: 0, End: buttons.length - 1 }[event.key];
+    if (event.key === 'Escape') {
+      document.activeElement.blur();
+    } else if (to !== undefined) {
+      buttons[(to + buttons.length) % buttons.length].focus();
+      event.preventDefault();
+    }
   });
   controls.addEventListener('focusin', wake);
 

@@ -30,7 +30,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -LE package
 
 echo "== fuzzing: each target for ${FUZZ_SECONDS:=30} s from the committed corpus"
-for target in key_script command_line drawing; do
+for target in key_script command_line drawing replay; do
   found=$(mktemp -d)
   log=$(mktemp)
   status=0

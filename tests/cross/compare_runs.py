@@ -9,8 +9,9 @@ mode (its compressed bytes may differ between PNG encoders).
         --target wasm 'node build/wasm/vgademo.js' --random 40 --seed 1
 
 The command lines: every recorded replay (tests/replay/*.args), a batch of
-random key scripts, and the refusals (bad command lines, an unwritable
-screenshot).
+random key scripts, the refusals (bad command lines, an unwritable
+screenshot), and each of the recorded and random runs saved by the native
+build with --save-run and played back with --play on every build.
 """
 import argparse
 import concurrent.futures
@@ -114,6 +115,26 @@ def run(command, args, screenshot):
     return result.returncode, result.stdout, result.stderr, picture(screenshot) if screenshot else None
 
 
+def save_run(native, run_, scratch):
+    """The run saved as a replay by the native build: (name, path, its report)."""
+    name, args, _ = run_
+    path = scratch / f"{name}.replay"
+    result = subprocess.run([native] + args + ["--report", "--save-run", str(path)], capture_output=True, timeout=600,
+                            check=False)
+    return name, path, result.stdout
+
+
+def check_played(native, saved):
+    """Lines for each replay whose native playback does not give the report of the run saved."""
+    problems = []
+    for name, path, report in saved:
+        played = subprocess.run([native, "--headless", "--play", str(path), "--report"], capture_output=True, timeout=600,
+                                check=False)
+        if played.stdout != report or not report:
+            problems.append(f"{name}: the native playback gives {played.stdout!r} where the run saved gave {report!r}")
+    return problems
+
+
 def compare(name, args, with_outputs, commands, scratch):
     """The differences between the native run and each target's, as lines."""
     results = {}
@@ -152,8 +173,13 @@ def main():
 
     with tempfile.TemporaryDirectory() as scratch:
         with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+            saved = list(pool.map(lambda run_: save_run(options.native, run_, Path(scratch)),
+                                  [r for r in runs if r[2]]))
+        runs += [(f"{name}.played", ["--headless", "--play", str(path)], True) for name, path, _ in saved]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
             futures = [pool.submit(compare, name, args, outputs, commands, Path(scratch)) for name, args, outputs in runs]
             problems = [line for future in futures for line in future.result()]
+        problems += check_played(options.native, saved)
     targets = ", ".join(name for name, _ in options.target)
     if problems:
         print("\n".join(problems), file=sys.stderr)

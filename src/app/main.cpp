@@ -40,7 +40,25 @@ namespace {
 // receives the report.
 bool gOutputClosed = false;
 
+#ifdef __EMSCRIPTEN__
+// Node fills a closed standard output with /dev/null, opened for reading and
+// writing (a shell's > opens for writing only), before the program can look.
+EM_JS(int, NodeOutputClosed, (), {
+  try {
+    const fs = require('fs');
+    const info = fs.readFileSync('/proc/self/fdinfo/1', 'latin1');
+    const flags = parseInt(info.slice(info.indexOf('flags:') + 6).trim(), 8);
+    return fs.readlinkSync('/proc/self/fd/1') === '/dev/null' && (flags & 3) === 2;
+  } catch (error) {
+    return 0;
+  }
+});
+#endif
+
 void HoldStandardStreams() {
+#ifdef __EMSCRIPTEN__
+  gOutputClosed = NodeOutputClosed() != 0;
+#endif
   for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
     if (open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY) != descriptor) continue;
@@ -253,7 +271,7 @@ int main(int argc, char** argv) {
 
 #if !VGADEMO_WINDOW
   Say("this build has no window; run it with --headless");
-  return kNoDisplayStatus;
+  return kNoWindowStatus;
 #else
   int status = 0;
   // A playback keeps the recorded pace itself, --speed times it.

@@ -11,17 +11,21 @@ mode (its compressed bytes may differ between PNG encoders).
 The command lines: every recorded replay (tests/replay/*.args), a batch of
 random key scripts, the refusals (bad command lines, an unwritable
 screenshot), and each of the recorded and random runs saved by the native
-build with --save-run and played back with --play on every build.
+build with --save-run and played back with --play on every build; then a
+report to a closed standard output, and runs that SIGINT and SIGTERM end.
 """
 import argparse
 import concurrent.futures
+import json
 import os
 import random
 import shlex
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zlib
 from pathlib import Path
 
@@ -41,6 +45,11 @@ REFUSALS = [
     ["--headless", "--max-polls", "5", "--polls-per-hundredth", "-1"],
     ["--headless", "--max-polls", "5", "--frobnicate"],
     ["--max-polls", "5"],
+    ["--headless", "--keys", "18446744073709551615:esc"],
+    ["--headless", "--keys", "1:esc", "--frob\x1b[2Jnicate"],
+    ["--headless", "--keys", "1:esc", "--report", "--screenshot", "/dev/stdout"],
+    ["--headless", "--keys", "1:esc", "--record", "x.gif", "--record-limit", "0"],
+    ["--headless", "--keys", "1:esc", "--screenshot", "/proc/version"],
     ["--help"],
     ["--version"],
 ]
@@ -115,6 +124,26 @@ def run(command, args, screenshot):
     return result.returncode, result.stdout, result.stderr, picture(screenshot) if screenshot else None
 
 
+def signalled(command, number, scratch):
+    """(status, the report's end, a screenshot written) of a run that signal `number` ends."""
+    shot = scratch / f"signal{number}.{abs(hash(command))}.png"
+    process = subprocess.Popen(shlex.split(command) + ["--headless", "--max-polls", "4000000000", "--report",
+                                                       "--screenshot", str(shot)], stdout=subprocess.PIPE)
+    time.sleep(2)
+    process.send_signal(number)
+    out, _ = process.communicate(timeout=120)
+    end = json.loads(out)["end"] if out else None
+    return process.returncode, end, shot.exists() and picture(shot)[1:3] == (640, 480)
+
+
+def closed_output(command):
+    """A report to a standard output closed from the start, as a shell's >&- gives it."""
+    result = subprocess.run(["sh", "-c", 'exec "$@" >&-', "sh"] + shlex.split(command) +
+                            ["--headless", "--keys", "1:esc", "--report"], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, timeout=600)
+    return result.returncode, result.stderr
+
+
 def save_run(native, run_, scratch):
     """The run saved as a replay by the native build: (name, path, its report)."""
     name, args, _ = run_
@@ -170,6 +199,10 @@ def main():
     runs += [(f"random{i:02}", random_run(rng), True) for i in range(options.random)]
     runs += [(f"refusal{i:02}", args, False) for i, args in enumerate(REFUSALS)]
     runs.append(("unwritable", ["--headless", "--keys", "1:esc", "--report", "--screenshot", "/nonexistent-dir/x.png"], False))
+    runs.append(("long_name", ["--headless", "--keys", "1:esc", "--screenshot", "/nonexistent-dir/" + "n" * 251 + ".png"],
+                 False))
+    runs.append(("same_file", ["--headless", "--keys", "1:esc", "--record", "/tmp/x.gif", "--screenshot", "/tmp/./x.gif"],
+                 False))
 
     with tempfile.TemporaryDirectory() as scratch:
         with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
@@ -180,6 +213,18 @@ def main():
             futures = [pool.submit(compare, name, args, outputs, commands, Path(scratch)) for name, args, outputs in runs]
             problems = [line for future in futures for line in future.result()]
         problems += check_played(options.native, saved)
+    native_closed = closed_output(commands["native"])
+    for name, command in options.target:
+        if closed_output(command) != native_closed:
+            problems.append(f"a closed standard output on {name}: {closed_output(command)!r} where native gives "
+                            f"{native_closed!r}")
+    # Each build ends a run at a signal with its report and screenshot, and 128 + N.
+    with tempfile.TemporaryDirectory() as scratch:
+        for number in (signal.SIGINT, signal.SIGTERM):
+            for name, command in commands.items():
+                got = signalled(command, number, Path(scratch))
+                if got != (128 + number, "signal", True):
+                    problems.append(f"signal {number} on {name}: status, end and screenshot {got!r}")
     targets = ", ".join(name for name, _ in options.target)
     if problems:
         print("\n".join(problems), file=sys.stderr)

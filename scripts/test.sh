@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" python3 clang-14 libclang-rt-14-dev libgtest-dev libbenchmark-dev libpixman-1-dev \
-  xvfb xauth xdotool x11-apps x11-xkb-utils openbox xscreensaver acl "${PACKAGE_CHECK_PACKAGES[@]}"
+  xvfb xauth xdotool x11-apps x11-xkb-utils openbox xscreensaver acl ffmpeg "${PACKAGE_CHECK_PACKAGES[@]}"
 jobs=$(nproc)
 
 echo "== g++, Release as the demo is built: build and test"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -319,12 +321,70 @@ std::set<std::string> HelpOptions() {
   return names;
 }
 
-// --help is made from the table of options; the README must describe each.
-TEST(CommandLine, TheReadmeDescribesEveryOptionInHelp) {
-  const std::string readme = ReadFile(VGADEMO_README);
-  const std::set<std::string> options = HelpOptions();
-  for (const std::string& name : options) EXPECT_NE(readme.find("`" + name), std::string::npos) << name;
-  EXPECT_FALSE(options.empty());
+// The rows of the command line reference's tables: the first cell of each
+// and the rest, by the table the row is in (its header's first cell).
+std::vector<std::array<std::string, 3>> ReferenceRows() {
+  std::istringstream lines(ReadFile(VGADEMO_COMMAND_LINE_REFERENCE));
+  std::vector<std::array<std::string, 3>> rows;
+  std::string table;
+  bool header = true;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind('|', 0) != 0) {
+      header = true;
+      continue;
+    }
+    if (line.rfind("|---", 0) == 0) continue;
+    const std::size_t end = line.find(" |", 2);
+    const std::string first = line.substr(2, end - 2);
+    if (header) table = first;
+    if (!header) rows.push_back({table, first, line.substr(end + 2)});
+    header = false;
+  }
+  return rows;
+}
+
+// --help is made from the table of options; the command line reference
+// gives each a row and names no other in its rows' first cells.
+TEST(CommandLine, TheReferenceDescribesEveryOptionInHelp) {
+  std::set<std::string> described;
+  const std::regex option("--[a-z]+(-[a-z]+)*");
+  for (const auto& [table, first, rest] : ReferenceRows()) {
+    if (table != "option") continue;
+    for (auto it = std::sregex_iterator(first.begin(), first.end(), option); it != std::sregex_iterator(); ++it) {
+      described.insert(it->str());
+    }
+  }
+  EXPECT_EQ(described, HelpOptions());
+}
+
+// The reference's table of exit statuses has a row for each value of the
+// program's table and no other.
+TEST(CommandLine, TheReferenceGivesTheExitStatusesOfTheTable) {
+  std::set<std::string> rows, table;
+  for (const auto& [header, first, rest] : ReferenceRows()) {
+    if (header == "status") rows.insert(first);
+  }
+  for (const ExitStatusMeaning& status : kExitStatuses) {
+    table.insert(std::to_string(status.value) + (status.value == kSignalStatusBase ? " + N" : ""));
+  }
+  EXPECT_EQ(rows, table);
+}
+
+// Every relative link of the README and docs/ reaches a file of the tree.
+TEST(CommandLine, TheReadmeAndTheDocsLinkToFilesThatExist) {
+  const std::filesystem::path readme = VGADEMO_README;
+  std::vector<std::filesystem::path> pages = {readme};
+  for (const auto& entry : std::filesystem::directory_iterator(readme.parent_path() / "docs")) {
+    if (entry.path().extension() == ".md") pages.push_back(entry.path());
+  }
+  const std::regex link(R"(\]\(([^)#:]+)(#[^)]*)?\))");
+  for (const std::filesystem::path& page : pages) {
+    const std::string text = ReadFile(page.string().c_str());
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), link); it != std::sregex_iterator(); ++it) {
+      EXPECT_TRUE(std::filesystem::exists(page.parent_path() / (*it)[1].str())) << page << " links to " << (*it)[1];
+    }
+  }
+  EXPECT_GT(pages.size(), 1u);
 }
 
 // The window's title names the effects as the README's table does.

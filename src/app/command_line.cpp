@@ -184,7 +184,8 @@ const std::vector<Option>& Options() {
            "where PrintScreen saves its pictures (default:\nthe user's pictures folder)",
            "needs a folder name",
            SetName<&CommandLine::screenshotDir>},
-    Option{"--headless", "", Mode::Any, InPage::Allowed, "no window: a virtual screen, scripted keys, a virtual clock", "",
+    Option{"--headless", "", Mode::Any, InPage::Allowed,
+           "no window: a virtual screen, scripted keys, a virtual clock", "",
            SetFlag<&CommandLine::headless>},
     Option{"--keys", "POLL:KEY,...", Mode::Headless, InPage::Allowed, "enter KEY just before poll number POLL",
            "needs a list of POLL:KEY items",
@@ -205,7 +206,8 @@ const std::vector<Option>& Options() {
            [](std::string_view value, CommandLine& line, std::string&) {
              return ReadWhole(value, line.headlessOptions.pollsPerHundredth);
            }},
-    Option{"--max-polls", "N", Mode::Headless, InPage::Allowed, "end the run right after poll N", "needs a whole number 1 or more",
+    Option{"--max-polls", "N", Mode::Headless, InPage::Allowed, "end the run right after poll N",
+           "needs a whole number 1 or more",
            [](std::string_view value, CommandLine& line, std::string&) {
              std::uint64_t polls = 0;
              if (!ReadWhole(value, polls) || polls < 1) return false;
@@ -224,12 +226,14 @@ const std::vector<Option>& Options() {
              line.cycleSeconds = seconds;
              return true;
            }},
-    Option{"--start", "N", Mode::Any, InPage::Allowed, "start at effect N, 1 to " + Text(kEffectCount) + ", as if N-1 keys had been\ntyped at the first polls",
+    Option{"--start", "N", Mode::Any, InPage::Allowed,
+           "start at effect N, 1 to " + Text(kEffectCount) + ", as if N-1 keys had been\ntyped at the first polls",
            "needs an effect number from 1 to " + Text(kEffectCount),
            [](std::string_view value, CommandLine& line, std::string&) {
              return ReadWhole(value, line.startEffect) && line.startEffect >= 1 && line.startEffect <= kEffectCount;
            }},
-    Option{"--screenshot", "FILE.png", Mode::Any, InPage::Refused, "write the screen as an indexed PNG when the run ends",
+    Option{"--screenshot", "FILE.png", Mode::Any, InPage::Refused,
+           "write the screen as an indexed PNG when the run ends",
            "needs a file name",
            SetName<&CommandLine::screenshotPath>},
     Option{"--record", "FILE", Mode::Any, InPage::Refused,
@@ -364,8 +368,8 @@ std::string OptionsOf(Mode mode) {
 
 // The help column: values' placeholders end before it, help lines start in it.
 constexpr std::size_t kHelpColumn = 30;
-// The width the help's paragraphs are broken to.
-constexpr std::size_t kHelpWidth = 80;
+// The width the help's paragraphs are broken to: inside 80 columns.
+constexpr std::size_t kHelpWidth = 78;
 
 // Words broken into lines of at most kHelpWidth, each line ending in a
 // newline.

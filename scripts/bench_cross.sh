@@ -12,6 +12,6 @@ mkdir -p build/bench-cross
 build_headless build/bench-cross/native
 build_headless build/bench-cross/wasm -DCMAKE_TOOLCHAIN_FILE=cmake/wasm-node.cmake
 for polls in 1200000 6000000; do
-  python3 bench/cross_speed.py --polls "$polls" --goal wasm=0.6 native:build/bench-cross/native/vgademo \
+  python3 bench/cross_speed.py --polls "$polls" --goal wasm/native=0.6 native:build/bench-cross/native/vgademo \
     "wasm:node build/bench-cross/wasm/vgademo.js"
 done

@@ -153,11 +153,13 @@ def main():
     with tempfile.TemporaryDirectory() as scratch:
         with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
             futures = [pool.submit(compare, name, args, outputs, commands, Path(scratch)) for name, args, outputs in runs]
-            problems = [line for future in futures for line in future.result()]
+            results = [future.result() for future in futures]
+    problems = [line for result in results for line in result]
     targets = ", ".join(name for name, _ in options.target)
     if problems:
         print("\n".join(problems), file=sys.stderr)
-        print(f"{len(problems)} differences from the native build over {len(runs)} command lines", file=sys.stderr)
+        differing = sum(1 for result in results if result)
+        print(f"{differing} of {len(runs)} command lines differ from the native build", file=sys.stderr)
         return 1
     print(f"{len(runs)} command lines: {targets} give what the native build gives")
     return 0

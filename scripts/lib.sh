@@ -28,8 +28,9 @@ TEST_PACKAGES=("${BUILD_PACKAGES[@]}" "${PACKAGE_CHECK_PACKAGES[@]}" "${CROSS_PA
 export NODE_PATH=/usr/share/nodejs
 
 # Installs the Debian packages named in "$@" that are missing: as root it says
-# how many and how much it fetches, then installs them; otherwise, or when
-# apt fails, it prints the one line to run and returns 1.
+# how many, what they fetch and take on disk, then installs them, apt's own
+# output kept in a log; otherwise, or when apt fails, it prints the one line
+# to run and returns 1.
 ensure_packages() {
   local missing=() package
   for package in "$@"; do
@@ -44,19 +45,24 @@ ensure_packages() {
     return 1
   fi
   export DEBIAN_FRONTEND=noninteractive
-  local uris
-  if ! apt-get update -qq || ! uris=$(apt-get install -qq --print-uris --no-install-recommends "${missing[@]}"); then
-    echo "The Debian packages could not be installed (apt's error is above). Install them by hand with:" >&2
-    echo "  apt-get update && $line" >&2
-    return 1
+  local log plan
+  log=$(mktemp /tmp/vgademo_apt_XXXXXX.log)
+  # apt's plan, answered no: what it fetches and what it takes on disk.
+  if LC_ALL=C apt-get update -q >"$log" 2>&1 &&
+    plan=$(LC_ALL=C apt-get install --assume-no --no-install-recommends "${missing[@]}" 2>&1; true) &&
+    grep -q '^After this operation' <<<"$plan"; then
+    awk -v asked="${#missing[@]}" -v names="${missing[*]}" '
+      / newly installed, / { n = $3 } /^Need to get / { fetch = $4 " " $5 }
+      /^After this operation, / { disk = $4 " " $5 }
+      END { printf "Installing %d missing Debian packages (%d with what they need: %s to fetch, %s of disk): %s\n",
+                   asked, n, fetch, disk, names }' <<<"$plan"
+    LC_ALL=C apt-get install -y -q --no-install-recommends "${missing[@]}" >>"$log" 2>&1 && rm -f "$log" && return 0
   fi
-  echo "$uris" | awk -v asked="${#missing[@]}" -v names="${missing[*]}" \
-    '/^\x27/ { n++; bytes += $3 } END { printf "Installing %d missing Debian packages, %d packages in all, %.0f MB to download: %s\n", asked, n, bytes / 1e6, names }'
-  apt-get install -y -q --no-install-recommends "${missing[@]}" || {
-    echo "The Debian packages could not be installed (apt's error is above). Install them by hand with:" >&2
-    echo "  $line" >&2
-    return 1
-  }
+  grep -E '^(E|W): ' <<<"${plan:-}" >>"$log"
+  grep -E '^(E|W): ' "$log" >&2 || tail -n 20 "$log" >&2
+  echo "The Debian packages could not be installed (apt's output: $log). Install them by hand with:" >&2
+  echo "  apt-get update && $line" >&2
+  return 1
 }
 
 # Lets Debian install another architecture's libraries beside the native ones

@@ -23,6 +23,7 @@
 #include "platform/common/picture.h"
 #include "services/raster.h"
 #include "services/services.h"
+#include "support/midpoint_circle.h"
 #include "support/stand_in_platforms.h"
 
 namespace vgademo::bench {
@@ -90,27 +91,7 @@ SDL_Rect RectOf(const Shape& box) { return {box.x1, box.y1, box.x2 - box.x1 + 1,
 // off-screen ones included: what a program would send to SDL_RenderDrawPoints.
 std::vector<SDL_Point> CirclePoints(const Ring& c) {
   std::vector<SDL_Point> points;
-  int u = 0, v = c.radius, d = 1 - c.radius;
-  for (;;) {
-    for (const SDL_Point p : {SDL_Point{c.x + u, c.y + v},
-                              {c.x - u, c.y + v},
-                              {c.x + u, c.y - v},
-                              {c.x - u, c.y - v},
-                              {c.x + v, c.y + u},
-                              {c.x - v, c.y + u},
-                              {c.x + v, c.y - u},
-                              {c.x - v, c.y - u}}) {
-      points.push_back(p);
-    }
-    if (u >= v) break;
-    if (d < 0) {
-      d += 2 * u + 3;
-    } else {
-      d += 2 * (u - v) + 5;
-      --v;
-    }
-    ++u;
-  }
+  testing::ForEachMidpointPoint(c.x, c.y, c.radius, [&](int x, int y) { points.push_back({x, y}); });
   return points;
 }
 

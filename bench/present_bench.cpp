@@ -146,9 +146,11 @@ void PresentInWindow(benchmark::State& state, int width, int height, PictureScal
     Screen second = BusyScreen();
     std::reverse(second.pixels.begin(), second.pixels.end());
     const Screen* screens[] = {&BusyScreen(), &second};
-    presenter->Show(BusyScreen(), true);
+    Damage all;
+    all.AddAll();
+    presenter->Show(BusyScreen(), all, true);
     std::size_t frame = 0;
-    for (auto _ : state) presenter->Show(*screens[++frame % 2], false);
+    for (auto _ : state) presenter->Show(*screens[++frame % 2], all, false);
   }
   presenter.reset();
   if (window) SDL_DestroyWindow(window);

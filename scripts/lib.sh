@@ -19,10 +19,11 @@ CROSS_PACKAGES=("${BUILD_PACKAGES[@]}" "${WASM_PACKAGES[@]}" python3 g++-aarch64
 # Every test: the sanitizer build (llvm-14 brings the symbolizer, which
 # turns a sanitizer's report into function, file and line), the benchmarks,
 # the real window under Xvfb with a window manager and the real screensaver,
-# the package checks, and the page in Debian's Chromium.
+# getfacl and setfacl (acl) for outputs saved with their access lists, the
+# package checks, and the page in Debian's Chromium.
 TEST_PACKAGES=("${BUILD_PACKAGES[@]}" "${PACKAGE_CHECK_PACKAGES[@]}" "${CROSS_PACKAGES[@]}" clang-14
   libclang-rt-14-dev llvm-14 libgtest-dev libbenchmark-dev libpixman-1-dev xvfb xauth xdotool x11-apps x11-xkb-utils
-  openbox xscreensaver chromium npm)
+  openbox xscreensaver acl chromium npm)
 
 # Debian's emcc optimises with Node.js modules from there.
 export NODE_PATH=/usr/share/nodejs

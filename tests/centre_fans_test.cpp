@@ -75,19 +75,10 @@ FanDraws DrawsOf(std::uint32_t state, float timer) {
 }
 
 // A low byte and clock whose first fan draws what `wanted` asks for.
-struct FirstFan {
-  std::uint32_t state;
-  std::int32_t hundredths;
-};
-std::optional<FirstFan> FindFirstFan(const std::function<bool(const FanDraws&)>& wanted) {
-  for (std::int32_t hundredths = 4320000; hundredths < 4321000; ++hundredths) {
-    for (std::uint32_t low = 0; low < 256; ++low) {
-      if (wanted(DrawsOf(low, static_cast<float>(static_cast<ext>(hundredths) / 100)))) {
-        return FirstFan{low, hundredths};
-      }
-    }
-  }
-  return std::nullopt;
+std::optional<testing::ClockSeed> FindFirstFan(const std::function<bool(const FanDraws&)>& wanted) {
+  return testing::FindSeed(1000, [&](testing::ClockSeed seed) {
+    return wanted(DrawsOf(seed.lowByte, static_cast<float>(static_cast<ext>(seed.hundredths) / 100)));
+  });
 }
 
 TEST(CentreFans, EveryFanTurnsAboutTheCentreUntilALineWouldReachTheBorder) {
@@ -205,11 +196,10 @@ TEST(CentreFans, NarrowAndTallFansEndWhereTheyShould) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<FirstFan> found = FindFirstFan(c.wanted);
+    const std::optional<testing::ClockSeed> found = FindFirstFan(c.wanted);
     ASSERT_TRUE(found);
     FanRun run;
-    run.run.services.generator().set_state(found->state);
-    run.run.platform.hundredths = found->hundredths;
+    testing::Prepare(run.run, *found);
     run.run.platform.maxPolls = 250;
     run.Run();
     ASSERT_GE(run.fans.size(), 2u);
@@ -234,13 +224,12 @@ TEST(CentreFans, NarrowAndTallFansEndWhereTheyShould) {
 }
 
 TEST(CentreFans, OnlyAFinishedFanInSevenClearsTheScreen) {
-  const std::optional<FirstFan> found = FindFirstFan([](const FanDraws& d) { return d.colour == 7; });
+  const std::optional<testing::ClockSeed> found = FindFirstFan([](const FanDraws& d) { return d.colour == 7; });
   ASSERT_TRUE(found);
 
   // Finished: the whole fan, a clear, and the next fan on a black screen.
   FanRun finished;
-  finished.run.services.generator().set_state(found->state);
-  finished.run.platform.hundredths = found->hundredths;
+  testing::Prepare(finished.run, *found);
   finished.run.platform.maxPolls = 250;
   finished.Run();
   ASSERT_GE(finished.fans.size(), 2u);
@@ -251,8 +240,7 @@ TEST(CentreFans, OnlyAFinishedFanInSevenClearsTheScreen) {
   // Interrupted at the fan's third poll: two lines, no clear, the fan's
   // settings left in the cells.
   FanRun interrupted;
-  interrupted.run.services.generator().set_state(found->state);
-  interrupted.run.platform.hundredths = found->hundredths;
+  testing::Prepare(interrupted.run, *found);
   interrupted.run.platform.keys.insert({3, testing::Char('q')});
   EXPECT_TRUE(interrupted.Run());
   EXPECT_EQ(interrupted.run.program.stage.lastKey, "q");

@@ -80,17 +80,8 @@ FirstPassDraws DrawsOf(std::uint32_t low, std::int32_t hundredths) {
 }
 
 // Low byte and clock whose first pass draws what `wanted` asks for.
-struct FirstPass {
-  std::uint32_t state;
-  std::int32_t hundredths;
-};
-std::optional<FirstPass> FindFirstPass(const std::function<bool(const FirstPassDraws&)>& wanted) {
-  for (std::int32_t hundredths = 4320000; hundredths < 4320400; ++hundredths) {
-    for (std::uint32_t low = 0; low < 256; ++low) {
-      if (wanted(DrawsOf(low, hundredths))) return FirstPass{low, hundredths};
-    }
-  }
-  return std::nullopt;
+std::optional<testing::ClockSeed> FindFirstPass(const std::function<bool(const FirstPassDraws&)>& wanted) {
+  return testing::FindSeed(400, [&](testing::ClockSeed seed) { return wanted(DrawsOf(seed.lowByte, seed.hundredths)); });
 }
 
 TEST(CircleTrails, EveryPathRunsItsCourse) {
@@ -156,12 +147,11 @@ TEST(CircleTrails, RadiusCycleEdges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "growth " << c.growth << " limit " << c.limit << " path " << c.path);
-    const std::optional<FirstPass> found = FindFirstPass(
+    const std::optional<testing::ClockSeed> found = FindFirstPass(
         [&](const FirstPassDraws& d) { return d.growth == c.growth && d.limit == c.limit && d.path == c.path; });
     ASSERT_TRUE(found);
     TrailRun trails;
-    trails.run.services.generator().set_state(found->state);
-    trails.run.platform.hundredths = found->hundredths;
+    testing::Prepare(trails.run, *found);
     trails.run.platform.maxPolls = c.circles + 1;
     trails.Run();
     ASSERT_FALSE(trails.passes.empty());
@@ -192,11 +182,10 @@ TEST(CircleTrails, ColourRuleTurnsOnThePassCount) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "draw " << c.colourDraw << " carried " << c.carriedCount);
-    const std::optional<FirstPass> found = FindFirstPass([&](const FirstPassDraws& d) { return d.colourDraw == c.colourDraw; });
+    const std::optional<testing::ClockSeed> found = FindFirstPass([&](const FirstPassDraws& d) { return d.colourDraw == c.colourDraw; });
     ASSERT_TRUE(found);
     TrailRun trails;
-    trails.run.services.generator().set_state(found->state);
-    trails.run.platform.hundredths = found->hundredths;
+    testing::Prepare(trails.run, *found);
     trails.run.program.circleTrails.trailPassCount = c.carriedCount;
     trails.run.platform.maxPolls = 3;
     trails.Run();

@@ -2,12 +2,14 @@
 // headless ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 
 #include "app/command_line.h"
+#include "services/exit_status.h"
 #include "sequencer/sequencer.h"
 
 namespace vgademo {
@@ -308,6 +310,30 @@ TEST(CommandLine, TheManualPageHasTheOptionsOfHelp) {
   }
   EXPECT_EQ(entries, HelpOptions());
   EXPECT_EQ(named, HelpOptions());
+}
+
+// The exit statuses --help gives, each with its meaning, are those of the
+// manual page's EXIT STATUS section.
+TEST(CommandLine, HelpAndTheManualPageGiveTheExitStatusesOfTheTable) {
+  std::string help = UsageText();
+  std::replace(help.begin(), help.end(), '\n', ' ');
+  std::set<int> table;
+  for (const ExitStatusMeaning& status : kExitStatuses) {
+    const std::string value = std::to_string(status.value) + (status.value == kSignalStatusBase ? "+N" : "");
+    EXPECT_NE(help.find(" " + value + " " + std::string(status.meaning)), std::string::npos) << value;
+    table.insert(status.value);
+  }
+  const std::string page = ReadFile(VGADEMO_MANUAL_PAGE);
+  const std::size_t section = page.find(".SH EXIT STATUS"), end = page.find(".SH", section + 1);
+  ASSERT_NE(section, std::string::npos);
+  std::istringstream lines(page.substr(section, end - section));
+  std::set<int> entries;
+  bool tag = false;
+  for (std::string line; std::getline(lines, line); tag = line == ".TP") {
+    std::smatch match;
+    if (tag && std::regex_match(line, match, std::regex(R"(\.BI? (\d+)(\+ N)?)"))) entries.insert(std::stoi(match[1]));
+  }
+  EXPECT_EQ(entries, table);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
 
 #include "app/cycling_platform.h"
@@ -224,6 +225,9 @@ TEST(HeadlessRun, ScreenshotsReplaceOnlyRegularFiles) {
       {dir + "devlink.png", 4, "is a link to something that is a device", ""},
       {dir + "fifo.png", 4, "is a FIFO", ""},  // never opened: no reader, no hang
       {dir + "nowhere/x.png", 4, "No such file or directory", ""},
+      {"/proc/version", 4, "is on a kernel file system (/proc or /sys)", ""},
+      {"/proc/new.png", 4, "is on a kernel file system (/proc or /sys)", ""},
+      {dir + std::string(251, 'n') + ".png", 0, nullptr, dir + std::string(251, 'n') + ".png"},  // as long as names go
   };
   for (const auto& c : cases) {
     const BinaryResult result = RunVgademo({"--headless", "--keys", "1:esc", "--screenshot", c.path, "--report"});
@@ -242,6 +246,81 @@ TEST(HeadlessRun, ScreenshotsReplaceOnlyRegularFiles) {
   // Nothing is left behind beside the targets.
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  }
+}
+
+// What a command prints, or "" when it fails.
+std::string CommandOutput(const std::string& command) {
+  std::string text;
+  if (std::FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+    if (pclose(pipe) != 0) text.clear();
+  }
+  return text;
+}
+
+// A file's owner, group, mode and ACL, as Debian's stat and getfacl show them.
+std::string Rights(const std::string& path) {
+  return CommandOutput("stat -c '%U:%G %a' '" + path + "'") + CommandOutput("getfacl -cp '" + path + "'");
+}
+
+// Replacing a file keeps what it was: its owner, group, mode and ACL, even
+// for root, and its other hard links; a file the user may write in a
+// directory the user may not is written in place; a file the user may not
+// write is refused as the shell's > refuses it; a new file takes its
+// directory's default ACL as any new file does.
+TEST(HeadlessRun, ScreenshotsKeepWhatTheFileWas) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root: it writes as the user nobody and makes files of that user";
+  if (CommandOutput("getfacl --version").empty()) GTEST_SKIP() << "needs getfacl and setfacl (Debian's acl)";
+  const std::pair<uid_t, gid_t> nobody{65534, 65534};
+  const std::string dir = ScratchDir() + "vgademo_rights/";
+  std::system(("rm -rf " + dir + " && mkdir -p " + dir + "mine " + dir + "theirs " + dir + "acl && chmod 755 " +
+               ScratchDir() + " " + dir + " && chown nobody:nogroup " + dir + "mine && cd " + dir +
+               " && echo old > theirs/root.png && chown nobody:nogroup theirs/root.png && chmod 640 theirs/root.png"
+               " && setfacl -m u:daemon:rw theirs/root.png"
+               " && echo old > theirs/open.png && chmod 666 theirs/open.png"
+               " && echo old > mine/readonly.png && chown nobody:nogroup mine/readonly.png && chmod 444 mine/readonly.png"
+               " && echo old > linked.png && ln linked.png other_name.png"
+               " && setfacl -d -m u::rw,g::rw,o::r acl && umask 077 && touch acl/touched")
+                  .c_str());
+  const struct {
+    std::string path;
+    bool asNobody;
+    int status;
+    std::string reason;  // in the message; empty: written
+  } cases[] = {
+      {dir + "theirs/root.png", false, 0, ""},
+      {dir + "theirs/open.png", true, 0, ""},  // written in place: the directory takes no new file
+      {dir + "mine/readonly.png", true, 4, "the file is not writable: Permission denied"},
+      {dir + "theirs/new.png", true, 4, "its directory " + dir + "theirs/ takes no new file: Permission denied"},
+      {dir + "linked.png", false, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string before = Rights(c.path);
+    RunConditions conditions;
+    if (c.asNobody) conditions.user = nobody;
+    const BinaryResult result = RunVgademo({"--headless", "--keys", "1:esc", "--screenshot", c.path}, conditions);
+    EXPECT_EQ(result.status, c.status) << c.path << ": " << result.err;
+    EXPECT_EQ(Rights(c.path), before) << c.path;
+    if (!c.reason.empty()) {
+      EXPECT_TRUE(Has(result.err, c.path + ": " + c.reason)) << result.err;
+    } else {
+      EXPECT_EQ(ReadFile(c.path).substr(1, 3), "PNG") << c.path;
+    }
+  }
+  EXPECT_EQ(ReadFile(dir + "mine/readonly.png"), "old\n");
+  EXPECT_EQ(ReadFile(dir + "other_name.png"), ReadFile(dir + "linked.png")) << "the hard link holds the picture too";
+
+  // The default ACL, not the umask, decides, as for the file `touch` made there.
+  const BinaryResult made = RunVgademo({"--headless", "--keys", "1:esc", "--screenshot", dir + "acl/made.png"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const auto rightsOnly = [](std::string rights) { return rights.substr(rights.find(' ')); };
+  EXPECT_EQ(rightsOnly(Rights(dir + "acl/made.png")), rightsOnly(Rights(dir + "acl/touched")));
+  for (const std::string sub : {"", "mine/", "theirs/", "acl/"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir + sub)) {
+      EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+    }
   }
 }
 
@@ -352,6 +431,12 @@ TEST(HeadlessRun, BadCommandLinesExitTwoNamingTheProblem) {
       {{"--headless", "--max-polls", "5", "--screenshot", "--report"}, "not the option --report"},
       {{"--headless", "--max-polls", "5", "--screenshot", "--keys=1:a"}, "not the option --keys=1:a"},
       {{"--headless", "--keys", "--max-polls", "5"}, "not the option --max-polls"},
+      // One output per file, standard output included where the report goes.
+      {{"--headless", "--max-polls", "5", "--screenshot", "/dev/stdout", "--report"},
+       "option --screenshot names standard output, where --report writes"},
+      {{"--headless", "--max-polls", "5", "--record", "/dev/stdout", "--report"}, "option --record names standard output"},
+      {{"--headless", "--max-polls", "5", "--record", TempFile("same"), "--screenshot", ScratchDir() + "./vgademo_same"},
+       "options --screenshot and --record name the same file"},
   };
   for (const Case& c : cases) {
     const BinaryResult result = RunVgademo(c.args);
@@ -410,7 +495,28 @@ TEST(HeadlessKeys, EnterJustBeforeTheirPollInScriptOrder) {
   EXPECT_EQ(buffer.Pop()->character, 27);
 }
 
+// The names --help lists, their runs (a-z, f1-f12) spelt out.
+std::set<std::string> ListedKeyNames() {
+  std::set<std::string> names;
+  std::istringstream words(KeyNames());
+  for (std::string word; words >> word;) {
+    const std::size_t dash = word.find('-');
+    if (dash == std::string::npos) {
+      names.insert(word);
+    } else if (dash == 1) {
+      for (char c = word[0]; c <= word[2]; ++c) names.insert(std::string(1, c));
+    } else {
+      const std::string prefix = word.substr(0, word.find_first_of("0123456789"));
+      const int first = std::stoi(word.substr(prefix.size(), dash - prefix.size()));
+      const int last = std::stoi(word.substr(dash + 1 + prefix.size()));
+      for (int n = first; n <= last; ++n) names.insert(prefix + std::to_string(n));
+    }
+  }
+  return names;
+}
+
 TEST(HeadlessKeys, NamesGiveTheirPcCodes) {
+  const std::set<std::string> listed = ListedKeyNames();
   struct Case {
     const char* name;
     KeyEntry key;
@@ -422,8 +528,10 @@ TEST(HeadlessKeys, NamesGiveTheirPcCodes) {
                         {"home", {0, 71}},       {"end", {0, 79}},     {"pgup", {0, 73}},   {"pgdn", {0, 81}},
                         {"ins", {0, 82}},        {"del", {0, 83}}}) {
     EXPECT_EQ(KeyByName(c.name), c.key) << c.name;
+    EXPECT_EQ(listed.count(c.name), 1u) << c.name << " is missing from the names --help lists";
   }
   for (const char* bad : {"A", "f13", "escape", "", "aa", "F1"}) EXPECT_FALSE(KeyByName(bad)) << bad;
+  for (const std::string& name : listed) EXPECT_TRUE(KeyByName(name)) << name << " is listed but unknown";
 }
 
 TEST(HeadlessKeys, AnEscapeIsTakenWhenItsTurnInTheBufferComes) {

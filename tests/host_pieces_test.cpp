@@ -1,5 +1,6 @@
 // What the window and the page share and that needs no display: pacing on a
-// simulated clock, key translation, the PC clock, the picture and the font.
+// simulated clock, key translation and the live keys, the PC clock, the
+// picture, the fault screen and the font.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,12 +11,14 @@
 #include <set>
 #include <vector>
 
+#include "platform/common/fault_screen.h"
 #include "platform/common/font_8x16.h"
-#include "platform/sdl/key_translation.h"
+#include "platform/common/live_keys.h"
 #include "platform/common/pacer.h"
 #include "platform/common/pc_clock.h"
 #include "platform/common/picture.h"
-#include "services/numbers.h"
+#include "platform/sdl/key_translation.h"
+#include "services/fault.h"
 #include "support/test_platform.h"
 
 namespace vgademo {
@@ -62,7 +65,7 @@ void DrawLines(Pacer& pacer, SimulatedHost& host, int lines, std::uint32_t pixel
 // One 450-pixel line at classic speed: 150 us + 450 * 10 us.
 constexpr double kLineNanos = 4'650'000;
 
-TEST(WindowPacer, AFastProgramTakesItsModelledTimeAtEverySpeed) {
+TEST(Pacer, AFastProgramTakesItsModelledTimeAtEverySpeed) {
   for (const double speed : {0.1, 0.5, 1.0, 2.0, 10.0}) {
     SimulatedHost host;
     Pacer pacer(speed, kFrame, false, 0);
@@ -80,7 +83,7 @@ TEST(WindowPacer, AFastProgramTakesItsModelledTimeAtEverySpeed) {
   }
 }
 
-TEST(WindowPacer, UnpacedOrSlowDrawingNeverSleepsAndShowsEachRefresh) {
+TEST(Pacer, UnpacedOrSlowDrawingNeverSleepsAndShowsEachRefresh) {
   struct Case {
     std::optional<double> speed;
     Nanos core;  // per line
@@ -99,7 +102,7 @@ TEST(WindowPacer, UnpacedOrSlowDrawingNeverSleepsAndShowsEachRefresh) {
   }
 }
 
-TEST(WindowPacer, AfterAStallTheDrawingGoesOnAtItsPace) {
+TEST(Pacer, AfterAStallTheDrawingGoesOnAtItsPace) {
   SimulatedHost host;
   Pacer pacer(1.0, kFrame, false, 0);
   DrawLines(pacer, host, 100, 450, 1000);
@@ -110,7 +113,7 @@ TEST(WindowPacer, AfterAStallTheDrawingGoesOnAtItsPace) {
   EXPECT_GE(host.clock - resumed, static_cast<Nanos>(100 * kLineNanos) - Pacer::kMaxLag - kFrame);
 }
 
-TEST(WindowPacer, ARequestLongerThanAFrameIsWaitedOutFrameByFrame) {
+TEST(Pacer, ARequestLongerThanAFrameIsWaitedOutFrameByFrame) {
   SimulatedHost host;
   Pacer pacer(0.1, kFrame, false, 0);
   host.clock += 1000;
@@ -120,7 +123,7 @@ TEST(WindowPacer, ARequestLongerThanAFrameIsWaitedOutFrameByFrame) {
   EXPECT_NEAR(host.presents.size(), modelled / kFrame, 1);
 }
 
-TEST(WindowPacer, PresentsThatWaitForTheRefreshAreAimedJustBeforeIt) {
+TEST(Pacer, PresentsThatWaitForTheRefreshAreAimedJustBeforeIt) {
   // The refreshes fall 7 ms into each of the pacer's frames. Presenting on its
   // own grid would wait 7 ms of every 16.7; aimed before the refresh, a
   // present waits about the margin.
@@ -143,7 +146,7 @@ struct KeyCase {
   std::vector<KeyEntry> entered;
 };
 
-TEST(WindowKeys, EventsBecomePcKeys) {
+TEST(SdlKeys, EventsBecomePcKeys) {
   using testing::Char;
   using testing::Extended;
   const KeyCase cases[] = {
@@ -194,7 +197,7 @@ TEST(WindowKeys, EventsBecomePcKeys) {
   }
 }
 
-TEST(WindowKeys, AltEnterAndPrintScreenAreTheHosts) {
+TEST(SdlKeys, AltEnterAndPrintScreenAreTheHosts) {
   const struct {
     SDL_Scancode scancode;
     Uint16 mod;
@@ -214,7 +217,7 @@ TEST(WindowKeys, AltEnterAndPrintScreenAreTheHosts) {
   }
 }
 
-TEST(WindowKeys, TextCountsOnlyAfterThePrintableKeyItFollows) {
+TEST(SdlKeys, TextCountsOnlyAfterThePrintableKeyItFollows) {
   TypeAhead keys;
   KeyTranslator translator(keys);
   // A dead key types nothing; the next key types the composed character.
@@ -229,7 +232,7 @@ TEST(WindowKeys, TextCountsOnlyAfterThePrintableKeyItFollows) {
   EXPECT_EQ(keys.Pop(), std::nullopt);
 }
 
-TEST(WindowKeys, AFullBufferDropsLaterKeysAndKeepsTheOrder) {
+TEST(SdlKeys, AFullBufferDropsLaterKeysAndKeepsTheOrder) {
   TypeAhead keys;
   KeyTranslator translator(keys);
   for (char c = 'a'; c < 'a' + 20; ++c) {
@@ -240,7 +243,38 @@ TEST(WindowKeys, AFullBufferDropsLaterKeysAndKeepsTheOrder) {
   for (char c = 'a'; c < 'a' + 15; ++c) EXPECT_EQ(keys.Pop(), testing::Char(c));
 }
 
-TEST(WindowClock, HundredthsFollowTheTimerTick) {
+// Two Escapes: the one the program's buffer takes is on its way to a poll;
+// the one a full buffer drops is not.
+TEST(LiveKeys, KeysWaitForThePollAndAnEscapeOnItsWayStopsTheWaiting) {
+  const auto type = [](LiveKeys& keys, char32_t symbol, std::uint16_t usage, const char* text) {
+    keys.translator().KeyDown(KeyPress{usage, symbol});
+    if (text) keys.translator().Text(text);
+  };
+  const auto escape = static_cast<std::uint16_t>(KeyUsage::Escape), a = static_cast<std::uint16_t>(KeyUsage::A);
+
+  LiveKeys taken;
+  type(taken, 'a', a, "a");
+  EXPECT_FALSE(taken.EscapeWaiting());
+  type(taken, kEscapeCode, escape, nullptr);
+  EXPECT_TRUE(taken.EscapeWaiting());
+  TypeAhead buffer;
+  taken.FillTypeAhead(buffer);
+  EXPECT_TRUE(taken.EscapeWaiting());
+  EXPECT_EQ(buffer.Pop(), testing::Char('a'));
+  EXPECT_EQ(buffer.Pop(), testing::Char(kEscapeCode));
+  EXPECT_EQ(buffer.Pop(), std::nullopt);
+
+  LiveKeys dropped;
+  TypeAhead full;
+  while (full.size() < TypeAhead::kCapacity) full.Push(testing::Char('x'));
+  type(dropped, kEscapeCode, escape, nullptr);
+  EXPECT_TRUE(dropped.EscapeWaiting());
+  dropped.FillTypeAhead(full);
+  EXPECT_FALSE(dropped.EscapeWaiting());
+  EXPECT_EQ(full.size(), TypeAhead::kCapacity);
+}
+
+TEST(PcClock, HundredthsFollowTheTimerTick) {
   struct Case {
     std::int64_t micros;
     std::int32_t hundredths;
@@ -253,7 +287,7 @@ TEST(WindowClock, HundredthsFollowTheTimerTick) {
   }
 }
 
-TEST(WindowClock, ReadsWithinATickAgreeAndTicksNeverGoBack) {
+TEST(PcClock, ReadsWithinATickAgreeAndTicksNeverGoBack) {
   std::int32_t previous = 0;
   int changes = 0;
   for (std::int64_t micros = 0; micros < 10'000'000; micros += 1'000) {
@@ -265,7 +299,7 @@ TEST(WindowClock, ReadsWithinATickAgreeAndTicksNeverGoBack) {
   EXPECT_EQ(changes, 182);  // ten seconds of 18.2 ticks
 }
 
-TEST(WindowPicture, APaletteChangeRecoloursEveryPixelOfItsAttribute) {
+TEST(Picture, APaletteChangeRecoloursEveryPixelOfItsAttribute) {
   Screen screen;
   for (std::size_t i = 0; i < screen.pixels.size(); ++i) screen.pixels[i] = static_cast<std::uint8_t>(i % 7 == 0 ? 5 : i % 16);
   std::vector<std::uint32_t> before(screen.pixels.size()), after(screen.pixels.size());
@@ -279,7 +313,7 @@ TEST(WindowPicture, APaletteChangeRecoloursEveryPixelOfItsAttribute) {
   EXPECT_EQ(before[1], 0xFF0000AAu);  // attribute 1, default blue
 }
 
-TEST(WindowPicture, ThePictureFitsAt4By3WithABorder) {
+TEST(Picture, ThePictureFitsAt4By3WithABorder) {
   struct Case {
     int width, height;
     PictureRect fill, integer;
@@ -307,7 +341,7 @@ TEST(WindowPicture, ThePictureFitsAt4By3WithABorder) {
   EXPECT_EQ(WholeScale(800, 400), 1);
 }
 
-TEST(WindowPicture, TapsAreNearestAtWholeScalesAndBlendEachEdgeIntoOnePixel) {
+TEST(Picture, TapsAreNearestAtWholeScalesAndBlendEachEdgeIntoOnePixel) {
   for (const int scale : {1, 2, 3, 5}) {
     const auto taps = ScaleTaps(kScreenWidth * scale, kScreenWidth);
     for (int x = 0; x < kScreenWidth * scale; ++x) {
@@ -353,7 +387,7 @@ std::uint32_t ReferencePixel(const std::function<std::uint32_t(int, int)>& colou
   return row.weight == 0 ? along(row.source) : BlendColours(along(row.source), along(row.source + 1), row.weight);
 }
 
-TEST(WindowPicture, TheScaledPictureIsTheReferencePixelByPixel) {
+TEST(Picture, TheScaledPictureIsTheReferencePixelByPixel) {
   // Two busy screens in palettes of their own, every byte a pixel can hold.
   std::mt19937 seeded(29);
   auto screens = std::make_unique<std::array<Screen, 2>>();
@@ -400,7 +434,7 @@ TEST(WindowPicture, TheScaledPictureIsTheReferencePixelByPixel) {
   }
 }
 
-TEST(WindowPicture, FaultTextSitsOnTheGridFromTheTopRow) {
+TEST(FaultScreen, TheTextSitsOnTheGridFromTheTopRow) {
   const std::string message(85, 'O');  // longer than a row: it goes on in the next
   const auto rows = GridLines({message, kReturnPrompt});
   ASSERT_EQ(rows.size(), 3u);
@@ -409,7 +443,7 @@ TEST(WindowPicture, FaultTextSitsOnTheGridFromTheTopRow) {
 
   constexpr std::uint32_t kPicture = 0xFF123456u;
   std::vector<std::uint32_t> argb(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, kPicture);
-  DrawTextRows(rows, argb.data(), kScreenWidth);
+  EXPECT_EQ(DrawFaultText(message, argb.data(), kScreenWidth), 3 * kCellHeight);
   const auto at = [&](int x, int y) { return argb[static_cast<std::size_t>(y) * kScreenWidth + x]; };
   // Row 2, column 0 holds 'H' in white on black.
   const Glyph8x16& h = Glyph('H');
@@ -421,9 +455,13 @@ TEST(WindowPicture, FaultTextSitsOnTheGridFromTheTopRow) {
   // Beyond the text the picture shows through.
   EXPECT_EQ(at(5 * kCellWidth, kCellHeight), kPicture);  // after "OOOOO"
   EXPECT_EQ(at(0, 3 * kCellHeight), kPicture);            // below the prompt
+
+  // A message longer than the grid fills it and no more.
+  const std::string flood(kTextColumns * (kTextRows + 5), 'O');
+  EXPECT_EQ(DrawFaultText(flood, argb.data(), kScreenWidth), kScreenHeight);
 }
 
-TEST(WindowFont, EveryPrintableGlyphIsDrawnDistinctAndClearOfItsNeighbours) {
+TEST(Font, EveryPrintableGlyphIsDrawnDistinctAndClearOfItsNeighbours) {
   std::set<Glyph8x16> seen;
   for (int c = kFirstGlyph; c < kFirstGlyph + kGlyphCount; ++c) {
     const Glyph8x16& glyph = Glyph(static_cast<char>(c));

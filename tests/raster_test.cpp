@@ -16,6 +16,7 @@
 
 #include "platform/common/picture.h"
 #include "services/services.h"
+#include "support/midpoint_circle.h"
 #include "support/stand_in_platforms.h"
 
 namespace vgademo {
@@ -63,27 +64,8 @@ std::uint32_t PlainFill(Screen& screen, int x1, int y1, int x2, int y2, std::uin
 
 std::uint32_t PlainCircle(Screen& screen, int x, int y, int r, std::uint8_t attribute) {
   std::uint32_t count = 0;
-  int u = 0, v = r, d = 1 - r;
-  for (;;) {
-    for (const auto& [px, py] : {std::pair{x + u, y + v},
-                                 {x - u, y + v},
-                                 {x + u, y - v},
-                                 {x - u, y - v},
-                                 {x + v, y + u},
-                                 {x - v, y + u},
-                                 {x + v, y - u},
-                                 {x - v, y - u}}) {
-      count += PlainPixel(screen, px, py, attribute);
-    }
-    if (u >= v) return count;
-    if (d < 0) {
-      d += 2 * u + 3;
-    } else {
-      d += 2 * (u - v) + 5;
-      --v;
-    }
-    ++u;
-  }
+  testing::ForEachMidpointPoint(x, y, r, [&](int px, int py) { count += PlainPixel(screen, px, py, attribute); });
+  return count;
 }
 
 // Two screens with the same noisy background, one drawn on by the plain

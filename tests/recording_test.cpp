@@ -36,6 +36,12 @@ double ClassicMicrosOf(const HeadlessOptions& options) {
   return clock.micros;
 }
 
+int Sum(const std::vector<int>& delays) {
+  int sum = 0;
+  for (const int delay : delays) sum += delay;
+  return sum;
+}
+
 TEST(Recording, ShowsTheRunToItsLastScreenInItsClassicTime) {
   const std::string dir = ScratchDir();
   const struct {
@@ -64,13 +70,66 @@ TEST(Recording, ShowsTheRunToItsLastScreenInItsClassicTime) {
     EXPECT_EQ(gif->width, 640);
     EXPECT_EQ(gif->height, 480);
     EXPECT_EQ(gif->last, ReadPng(dir + "run.png")) << c.name;
-    int hundredths = 0;
-    for (const int delay : gif->delays) hundredths += delay;
-    EXPECT_NEAR(hundredths, ClassicMicrosOf(options) / 10'000, 1) << c.name;
+    EXPECT_NEAR(Sum(gif->delays), ClassicMicrosOf(options) / 10'000, 1) << c.name;
 
     const std::string first = ReadFile(dir + "run.gif");
     ASSERT_EQ(RunVgademo(args).status, 0);
     EXPECT_EQ(ReadFile(dir + "run.gif"), first) << c.name << ": the same command, the same bytes";
+  }
+}
+
+// Long runs of every effect, a thousand frames or more each where the effect
+// changes the screen that often: no frame stands under two hundredths
+// (viewers show a shorter delay as a slow default). Effect 1's row is the
+// 250 000 polls where a frame time was once taken twice.
+TEST(Recording, EveryEffectsFramesStandAtLeastTwoHundredths) {
+  const std::string path = ScratchDir() + "long.gif";
+  const std::uint64_t polls[] = {250'000, 9'000, 9'000, 40'000, 12'000, 4'000,
+                                 12'000,  12'000, 5'000, 12'000, 20'000, 9'000};
+  for (int effect = 1; effect <= 12; ++effect) {
+    const std::uint64_t maxPolls = static_cast<std::uint64_t>(effect - 1) + polls[effect - 1];
+    const BinaryResult result = RunVgademo({"--headless", "--start", std::to_string(effect), "--max-polls",
+                                            std::to_string(maxPolls), "--record", path});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto gif = DecodeGif(path);
+    ASSERT_TRUE(gif) << effect;
+    ASSERT_GT(gif->delays.size(), 20u) << effect;
+    const auto shortest = std::min_element(gif->delays.begin(), gif->delays.end());
+    EXPECT_GE(*shortest, 2) << "effect " << effect << ", frame " << shortest - gif->delays.begin() << " of "
+                            << gif->delays.size();
+  }
+}
+
+// The frame clock against steps of every size, on displays of several
+// refresh rates, a change at every step and ends at every distance from a
+// frame time: each delay at least two hundredths, their sum the time within
+// a hundredth, and the last frame the last screen.
+TEST(Recording, TheFrameClockNeverTakesAFrameTimeTwice) {
+  const std::string path = ScratchDir() + "clock.gif";
+  for (const int hertz : {60, 50, 75, 144, 1000}) {
+    for (const std::uint64_t step : {std::uint64_t{240}, std::uint64_t{1'001}, std::uint64_t{33'333},
+                                     std::uint64_t{133'333}, std::uint64_t{133'334}, std::uint64_t{250'001}}) {
+      for (const std::uint64_t steps : {1u, 2u, 3u, 7u, 40u, 41u}) {
+        std::string error;
+        auto recording = Recording::Create(path, 1, hertz, error);
+        ASSERT_TRUE(recording) << error;
+        auto screen = std::make_unique<Screen>();
+        for (std::uint64_t i = 0; i < steps; ++i) {
+          screen->pixels[i % screen->pixels.size()] = static_cast<std::uint8_t>(1 + i % 15);
+          recording->Charge(*screen, step);
+        }
+        ASSERT_TRUE(recording->Finish(*screen, error)) << error;
+        const auto gif = DecodeGif(path);
+        ASSERT_TRUE(gif);
+        const std::string named = std::to_string(hertz) + " Hz, " + std::to_string(steps) + " steps of " +
+                                  std::to_string(step) + " quarter µs";
+        if (gif->delays.size() > 1) {
+          EXPECT_GE(*std::min_element(gif->delays.begin(), gif->delays.end()), 2) << named;
+        }
+        EXPECT_NEAR(Sum(gif->delays), static_cast<double>(step * steps) / 40'000, 1) << named;
+        for (std::uint64_t i = 0; i < steps; ++i) EXPECT_NE(gif->last[i], 0u) << named << ": every change shows";
+      }
+    }
   }
 }
 
@@ -87,6 +146,20 @@ TEST(Recording, ASignalClosesTheRecording) {
   const auto gif = DecodeGif(dir + "signal.gif");
   ASSERT_TRUE(gif);
   EXPECT_EQ(gif->last, ReadPng(dir + "signal.png"));
+}
+
+// Killed outright, a recording leaves nothing behind: its file has no name
+// until it is whole.
+TEST(Recording, AKilledRecordingLeavesNothing) {
+  const std::string dir = ScratchDir() + "vgademo_killed/";
+  std::filesystem::create_directories(dir);
+  RunConditions conditions;
+  conditions.signal = SIGKILL;
+  conditions.signalAfter = std::chrono::milliseconds(500);
+  const BinaryResult result = RunVgademo(
+      {"--headless", "--keys", "2:a", "--max-polls", "2000000000", "--record", dir + "killed.gif"}, conditions);
+  EXPECT_EQ(result.status, 128 + SIGKILL) << result.err;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 0);
 }
 
 // An effect may recolour without drawing: the frame after the change shows

@@ -10,21 +10,11 @@
 #include <sstream>
 #include <thread>
 
+#include "recorded_runs.h"
 #include "support/run_binary.h"
 
 namespace vgademo::testing {
 namespace {
-
-const std::filesystem::path kReplayDir = VGADEMO_REPLAY_DIR;
-
-std::vector<std::string> ReadLines(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) lines.push_back(line);
-  }
-  return lines;
-}
 
 // The report's fields, one per line, so a diff names each one that moved.
 std::vector<std::string> Fields(const std::string& report) {
@@ -48,10 +38,9 @@ std::vector<std::string> Fields(const std::string& report) {
 class Replay : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Replay, ReportMatchesTheRecordedOne) {
-  const std::filesystem::path args = kReplayDir / (GetParam() + ".args");
   const std::filesystem::path expectedPath = kReplayDir / (GetParam() + ".json");
   const std::filesystem::path actualPath = kReplayDir / (GetParam() + ".actual.json");
-  std::vector<std::string> arguments = ReadLines(args);
+  std::vector<std::string> arguments = ReplayArguments(GetParam());
   arguments.push_back("--report");
   const BinaryResult result = RunVgademo(arguments);
   ASSERT_EQ(result.status, 0) << result.err;
@@ -71,15 +60,6 @@ TEST_P(Replay, ReportMatchesTheRecordedOne) {
     if (w != g) diff += "  expected " + w + "\n  actual   " + g + "\n";
   }
   ADD_FAILURE() << GetParam() << ": the report differs (actual written to " << actualPath.string() << ")\n" << diff;
-}
-
-std::vector<std::string> ReplayNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(kReplayDir)) {
-    if (entry.path().extension() == ".args") names.push_back(entry.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorded, Replay, ::testing::ValuesIn(ReplayNames()),

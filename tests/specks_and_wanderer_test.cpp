@@ -109,22 +109,14 @@ std::vector<Point> PathOf(const Start& s) {
 
 // A low byte and clock whose first pass draws its speck and then a wanderer
 // that `wanted` accepts.
-struct FirstPass {
-  std::uint32_t state;
-  std::int32_t hundredths;
-};
-std::optional<FirstPass> FindFirstWanderer(const std::function<bool(const Start&)>& wanted) {
-  for (std::int32_t hundredths = 4320000; hundredths < 4340000; ++hundredths) {
-    const float timer = static_cast<float>(static_cast<ext>(hundredths) / 100);
-    for (std::uint32_t low = 0; low < 256; ++low) {
-      Generator g;
-      g.set_state(low);
-      g.Randomize(timer);
-      for (int i = 0; i < 3; ++i) g.Rnd();
-      if (wanted(WandererAfter(g.state()))) return FirstPass{low, hundredths};
-    }
-  }
-  return std::nullopt;
+std::optional<testing::ClockSeed> FindFirstWanderer(const std::function<bool(const Start&)>& wanted) {
+  return testing::FindSeed(20000, [&](testing::ClockSeed seed) {
+    Generator g;
+    g.set_state(seed.lowByte);
+    g.Randomize(static_cast<float>(static_cast<ext>(seed.hundredths) / 100));
+    for (int i = 0; i < 3; ++i) g.Rnd();
+    return wanted(WandererAfter(g.state()));
+  });
 }
 
 void CheckWanderer(const Wanderer& w, const Start& start) {
@@ -228,11 +220,10 @@ TEST(SpecksAndWanderer, WandererEdgeCases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<FirstPass> found = FindFirstWanderer(c.wanted);
+    const std::optional<testing::ClockSeed> found = FindFirstWanderer(c.wanted);
     ASSERT_TRUE(found);
     SpeckRun run;
-    run.run.services.generator().set_state(found->state);
-    run.run.platform.hundredths = found->hundredths;
+    testing::Prepare(run.run, *found);
     run.run.program.specksAndWanderer.speckCount = 199;
     run.run.program.stage.cells.cellL = 3;
     run.run.platform.maxPolls = 2;
@@ -240,7 +231,7 @@ TEST(SpecksAndWanderer, WandererEdgeCases) {
     ASSERT_EQ(run.specks.size(), 1u);
     // The speck's numbers, in order, right after the pass's reseed.
     Generator g;
-    g.set_state(found->state);
+    g.set_state(found->lowByte);
     g.Randomize(run.run.services.Timer());
     const float x = Floor(g.Rnd() * 640) + 1;
     const float y = Floor(g.Rnd() * 480) + 1;
@@ -265,11 +256,10 @@ TEST(SpecksAndWanderer, WandererEdgeCases) {
 
 TEST(SpecksAndWanderer, WandererErasesSpecksOnItsPathEvenWhite) {
   // Paint the whole screen white first: the path must come out black.
-  const std::optional<FirstPass> found = FindFirstWanderer([](const Start& s) { return PathOf(s).size() >= 100; });
+  const std::optional<testing::ClockSeed> found = FindFirstWanderer([](const Start& s) { return PathOf(s).size() >= 100; });
   ASSERT_TRUE(found);
   SpeckRun run;
-  run.run.services.generator().set_state(found->state);
-  run.run.platform.hundredths = found->hundredths;
+  testing::Prepare(run.run, *found);
   run.run.program.specksAndWanderer.speckCount = 199;
   run.run.platform.maxPolls = 2;
   bool painted = false;

@@ -1,7 +1,6 @@
 #include "app/command_line.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdint>
 #include <set>
@@ -11,6 +10,7 @@
 #include "app/cycling_platform.h"
 #include "app/recording.h"
 #include "sequencer/sequencer.h"
+#include "services/exit_status.h"
 
 namespace vgademo {
 namespace {
@@ -39,6 +39,14 @@ bool ParseTimeOfDay(std::string_view text, std::int32_t& hundredths) {
 // The window's pace as a multiple of the classic one, or "max" for no pacing.
 constexpr double kSlowestSpeed = 0.1;
 constexpr double kFastestSpeed = 1000;
+
+// How long an effect runs where no key is read from the window, unless
+// --cycle says otherwise.
+constexpr double kScreensaverCycleSeconds = 30;
+
+// A limit as the help and the refusals write it.
+std::string Text(double limit) { return ShortestSingle(static_cast<float>(limit)); }
+std::string Text(int limit) { return std::to_string(limit); }
 
 bool ParseSpeed(std::string_view text, std::optional<double>& speed) {
   if (text == "max") {
@@ -71,12 +79,11 @@ bool ParseWindowId(std::string_view text, unsigned long& id) {
   return true;
 }
 
-// How long an effect runs where no key is read from the window, unless
-// --cycle says otherwise.
-constexpr double kScreensaverCycleSeconds = 30;
-
 // Which runs an option belongs to.
 enum class Mode { Any, Window, Headless };
+// Whether a page's query may give it: the options that choose the run may;
+// those that write files, --window, --help and --version may not.
+enum class InPage { Refused, Allowed };
 
 // One option: everything the parser, --help and the mode checks know of it.
 struct Option {
@@ -84,10 +91,11 @@ struct Option {
   // What --help shows for its value; empty for an option that takes none.
   std::string_view placeholder;
   Mode mode;
+  InPage inPage;
   // Its lines in --help.
-  std::string_view help;
+  std::string help;
   // Why a missing or bad value is refused: "option NAME " + this.
-  std::string_view refusal;
+  std::string refusal;
   // Takes the value into the command line; false refuses it, with `detail`
   // ("option NAME: " + detail) when there is more to say than the refusal.
   bool (*take)(std::string_view value, CommandLine& line, std::string& detail);
@@ -109,21 +117,22 @@ bool SetFlag(std::string_view, CommandLine& line, std::string&) {
   return true;
 }
 
-constexpr std::array kOptions = {
-    Option{"--window", "", Mode::Window, "a resizable window instead of the full screen", "",
+const std::vector<Option>& Options() {
+  static const std::vector<Option> options = {
+    Option{"--window", "", Mode::Window, InPage::Refused, "a resizable window instead of the full screen", "",
            [](std::string_view, CommandLine& line, std::string&) {
              line.windowOptions.fullScreen = false;
              return true;
            }},
-    Option{"--speed", "X|max", Mode::Window,
-           "X times the classic speed, 0.1 to 1000 (default 1:\n"
+    Option{"--speed", "X|max", Mode::Window, InPage::Allowed,
+           "X times the classic speed, " + Text(kSlowestSpeed) + " to " + Text(kFastestSpeed) + " (default 1:\n"
            "the pace of a PC of the early 1990s); max draws\n"
            "as fast as it can and shows each refresh",
-           "needs a number from 0.1 to 1000 or the word max",
+           "needs a number from " + Text(kSlowestSpeed) + " to " + Text(kFastestSpeed) + " or the word max",
            [](std::string_view value, CommandLine& line, std::string&) {
              return ParseSpeed(value, line.windowOptions.speed);
            }},
-    Option{"--scale", "fill|integer", Mode::Window,
+    Option{"--scale", "fill|integer", Mode::Window, InPage::Allowed,
            "fill (the default): the picture as large as fits at\n"
            "4:3, sharp at any scale; integer: whole multiples only",
            "needs fill or integer",
@@ -132,7 +141,7 @@ constexpr std::array kOptions = {
              line.windowOptions.scale = value == "fill" ? PictureScale::Fill : PictureScale::Integer;
              return true;
            }},
-    Option{"--root", "", Mode::Window,
+    Option{"--root", "", Mode::Window, InPage::Refused,
            "draw into the screen's root window, or into the\n"
            "screensaver's window XSCREENSAVER_WINDOW names",
            "",
@@ -140,10 +149,10 @@ constexpr std::array kOptions = {
              line.windowOptions.existing = ExistingWindow{};
              return true;
            }},
-    Option{"--window-id", "ID", Mode::Window,
+    Option{"--window-id", "ID", Mode::Window, InPage::Refused,
            "draw into the existing X window ID, decimal or 0x\n"
-           "hex. With either, no key is read and --cycle is\n"
-           "30 unless given",
+           "hex. With either, no key is read and --cycle is\n" +
+               Text(kScreensaverCycleSeconds) + " unless given",
            "needs a window's X id, decimal or 0x hex, such as 0x2a00007",
            [](std::string_view value, CommandLine& line, std::string&) {
              unsigned long id = 0;
@@ -151,41 +160,42 @@ constexpr std::array kOptions = {
              line.windowOptions.existing = ExistingWindow{id};
              return true;
            }},
-    Option{"--screenshot-dir", "DIR", Mode::Window,
+    Option{"--screenshot-dir", "DIR", Mode::Window, InPage::Refused,
            "where PrintScreen saves its pictures (default:\nthe user's pictures folder)",
            "needs a folder name",
            SetName<&CommandLine::screenshotDir>},
-    Option{"--headless", "", Mode::Any, "no window: a virtual screen, scripted keys, a virtual clock", "",
+    Option{"--headless", "", Mode::Any, InPage::Allowed, "no window: a virtual screen, scripted keys, a virtual clock", "",
            SetFlag<&CommandLine::headless>},
-    Option{"--keys", "POLL:KEY,...", Mode::Headless, "enter KEY just before poll number POLL",
+    Option{"--keys", "POLL:KEY,...", Mode::Headless, InPage::Allowed, "enter KEY just before poll number POLL",
            "needs a list of POLL:KEY items",
            [](std::string_view value, CommandLine& line, std::string& detail) {
              auto keys = ParseKeyScript(value, detail);
              if (keys) line.headlessOptions.keys = std::move(*keys);
              return keys.has_value();
            }},
-    Option{"--time", "HH:MM:SS.CC", Mode::Headless, "the clock's start, default 12:00:00.00",
+    Option{"--time", "HH:MM:SS.CC", Mode::Headless, InPage::Allowed, "the clock's start, default 12:00:00.00",
            "needs a time of day HH:MM:SS.CC, such as 23:59:59.00",
            [](std::string_view value, CommandLine& line, std::string&) {
              return ParseTimeOfDay(value, line.headlessOptions.startHundredths);
            }},
-    Option{"--polls-per-hundredth", "N", Mode::Headless,
+    Option{"--polls-per-hundredth", "N", Mode::Headless, InPage::Allowed,
            "polls per hundredth of a second; 0, the\n"
            "default, stands the clock still",
            "needs a whole number 0 or more",
            [](std::string_view value, CommandLine& line, std::string&) {
              return ParseWhole(value, line.headlessOptions.pollsPerHundredth);
            }},
-    Option{"--max-polls", "N", Mode::Headless, "end the run right after poll N", "needs a whole number 1 or more",
+    Option{"--max-polls", "N", Mode::Headless, InPage::Allowed, "end the run right after poll N", "needs a whole number 1 or more",
            [](std::string_view value, CommandLine& line, std::string&) {
              std::uint64_t polls = 0;
              if (!ParseWhole(value, polls) || polls < 1) return false;
              line.headlessOptions.maxPolls = polls;
              return true;
            }},
-    Option{"--cycle", "SECONDS", Mode::Any,
-           "move on to the next effect after SECONDS of classic\ntime with no key typed, up to a day",
-           "needs a number of seconds above 0, up to 86400",
+    Option{"--cycle", "SECONDS", Mode::Any, InPage::Allowed,
+           "move on to the next effect after SECONDS of classic\ntime with no key typed, up to " +
+               Text(CyclingPlatform::kLongestSeconds),
+           "needs a number of seconds above 0, up to " + Text(CyclingPlatform::kLongestSeconds),
            [](std::string_view value, CommandLine& line, std::string&) {
              double seconds = 0;
              if (!ReadDecimal(value, seconds) || !(seconds > 0 && seconds <= CyclingPlatform::kLongestSeconds)) {
@@ -194,32 +204,34 @@ constexpr std::array kOptions = {
              line.cycleSeconds = seconds;
              return true;
            }},
-    Option{"--start", "N", Mode::Any, "start at effect N, 1 to 12, as if N-1 keys had been\ntyped at the first polls",
-           "needs an effect number from 1 to 12",
+    Option{"--start", "N", Mode::Any, InPage::Allowed, "start at effect N, 1 to " + Text(kEffectCount) + ", as if N-1 keys had been\ntyped at the first polls",
+           "needs an effect number from 1 to " + Text(kEffectCount),
            [](std::string_view value, CommandLine& line, std::string&) {
              return ParseWhole(value, line.startEffect) && line.startEffect >= 1 && line.startEffect <= kEffectCount;
            }},
-    Option{"--screenshot", "FILE.png", Mode::Any, "write the screen as an indexed PNG when the run ends",
+    Option{"--screenshot", "FILE.png", Mode::Any, InPage::Refused, "write the screen as an indexed PNG when the run ends",
            "needs a file name",
            SetName<&CommandLine::screenshotPath>},
-    Option{"--record", "FILE.gif", Mode::Any,
+    Option{"--record", "FILE.gif", Mode::Any, InPage::Refused,
            "write an animated GIF of the run as the window shows\n"
            "it at classic speed",
            "needs a file name",
            SetName<&CommandLine::recordPath>},
-    Option{"--record-scale", "N", Mode::Any, "the recording N times enlarged, 1 to 8 (default 1)",
-           "needs a whole number from 1 to 8",
+    Option{"--record-scale", "N", Mode::Any, InPage::Refused, "the recording N times enlarged, 1 to " + Text(Recording::kLargestScale) + " (default 1)",
+           "needs a whole number from 1 to " + Text(Recording::kLargestScale),
            [](std::string_view value, CommandLine& line, std::string&) {
              return ParseWhole(value, line.recordScale) && line.recordScale >= 1 &&
                     line.recordScale <= Recording::kLargestScale;
            }},
-    Option{"--report", "", Mode::Any, "print the run's end state as JSON when the run ends", "",
+    Option{"--report", "", Mode::Any, InPage::Refused, "print the run's end state as JSON when the run ends", "",
            SetFlag<&CommandLine::report>},
-    Option{"--help", "", Mode::Any, "show this text", "",
+    Option{"--help", "", Mode::Any, InPage::Refused, "show this text", "",
            SetFlag<&CommandLine::help>},
-    Option{"--version", "", Mode::Any, "show the version", "",
+    Option{"--version", "", Mode::Any, InPage::Refused, "show the version", "",
            SetFlag<&CommandLine::version>},
-};
+  };
+  return options;
+}
 
 // A query's %-escaped text, '+' for a space; false for a bad escape.
 bool DecodeQueryText(std::string_view text, std::string& decoded) {
@@ -241,12 +253,8 @@ bool DecodeQueryText(std::string_view text, std::string& decoded) {
   return true;
 }
 
-// The options a page's query may give: those that choose the run.
-constexpr std::string_view kPageOptions[] = {"--speed", "--scale", "--headless", "--keys", "--time",
-                                             "--polls-per-hundredth", "--max-polls", "--cycle", "--start"};
-
 const Option* FindOption(std::string_view name) {
-  for (const Option& option : kOptions) {
+  for (const Option& option : Options()) {
     if (option.name == name) return &option;
   }
   return nullptr;
@@ -255,7 +263,7 @@ const Option* FindOption(std::string_view name) {
 // "options A, B and C": the options of one mode, for the refusals that name them.
 std::string OptionsOf(Mode mode) {
   std::vector<std::string_view> names;
-  for (const Option& option : kOptions) {
+  for (const Option& option : Options()) {
     if (option.mode == mode) names.push_back(option.name);
   }
   std::string list = "options";
@@ -268,6 +276,35 @@ std::string OptionsOf(Mode mode) {
 
 // The help column: values' placeholders end before it, help lines start in it.
 constexpr std::size_t kHelpColumn = 30;
+// The width the help's paragraphs are broken to.
+constexpr std::size_t kHelpWidth = 80;
+
+// Words broken into lines of at most kHelpWidth, each line ending in a
+// newline.
+std::string Paragraph(std::string_view text) {
+  std::string paragraph, line;
+  for (std::size_t end; !text.empty(); text.remove_prefix(std::min(end + 1, text.size()))) {
+    end = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, end);
+    if (!line.empty() && line.size() + 1 + word.size() > kHelpWidth) {
+      paragraph += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + std::string(word);
+  }
+  return paragraph + line + "\n";
+}
+
+// "Exit status: 0 Escape, ..., 128+N signal N."
+std::string ExitStatusText() {
+  std::string text = "Exit status:";
+  for (const ExitStatusMeaning& status : kExitStatuses) {
+    if (text.back() != ':') text += ',';
+    text += " " + std::to_string(status.value) + (status.value == kSignalStatusBase ? "+N " : " ");
+    text += status.meaning;
+  }
+  return text + ".";
+}
 
 std::string MakeUsage() {
   std::string usage =
@@ -277,7 +314,7 @@ std::string MakeUsage() {
       "\n"
       "With no option it fills the screen at the desktop's resolution.\n"
       "\n";
-  for (const Option& option : kOptions) {
+  for (const Option& option : Options()) {
     std::string head = "  " + std::string(option.name);
     if (!option.placeholder.empty()) head += " " + std::string(option.placeholder);
     head.resize(std::max(head.size() + 1, kHelpColumn), ' ');
@@ -289,16 +326,11 @@ std::string MakeUsage() {
     }
     usage += std::string(help) + "\n";
   }
+  usage += "\n" + Paragraph("Key names: " + KeyNames() + ".");
   usage +=
-      "\n"
-      "Key names: a-z 0-9 space enter tab backspace esc f1-f12 up down left right\n"
-      "home end pgup pgdn ins del.\n"
       "In the window, Alt+Enter toggles full screen and PrintScreen saves a screenshot;\n"
-      "neither moves on.\n"
-      "Exit status: 0 Escape, a closed window or --max-polls, 1 a fault, 2 a bad command\n"
-      "line or a window id that names no window, 3 no display to open or the display\n"
-      "lost, 4 an output file could not be written, 128+N signal N.\n";
-  return usage;
+      "neither moves on.\n";
+  return usage + Paragraph(ExitStatusText());
 }
 
 }  // namespace
@@ -415,7 +447,7 @@ std::optional<CommandLine> ParseQuery(std::string_view query, std::string& error
       error = "unknown parameter '" + name + "'";
       return std::nullopt;
     }
-    if (std::find(std::begin(kPageOptions), std::end(kPageOptions), option->name) == std::end(kPageOptions)) {
+    if (option->inPage == InPage::Refused) {
       error = "parameter '" + name + "' is not for the page";
       return std::nullopt;
     }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
-#include "platform/sdl/window_options.h"
+#include "platform/common/window_options.h"
 
 namespace vgademo {
 

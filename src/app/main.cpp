@@ -1,6 +1,10 @@
 // vgademo: the command line, the platform it selects, and the end of the run.
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -12,22 +16,20 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/output_file.h"
 #include "app/print_screen.h"
 #include "app/recording.h"
 #include "app/report.h"
 #include "app/run.h"
 #include "app/screenshot.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/sdl/window_module.h"
 #if VGADEMO_WINDOW
 #include "app/window_loader.h"
 #endif
 #include "sequencer/sequencer.h"
+#include "services/exit_status.h"
 
 namespace {
-
-constexpr int kUsageStatus = 2;
-constexpr int kOutputStatus = 4;
 
 // Standard output was closed when the program started. Its descriptor then
 // holds /dev/null, so that no file the program opens takes its place and
@@ -41,6 +43,13 @@ void HoldStandardStreams() {
     if (descriptor == STDOUT_FILENO) gOutputClosed = true;
   }
 }
+
+#ifdef __EMSCRIPTEN__
+// Emscripten's file system starts with a umask of 0777, which would give the
+// program's files no permissions at all: the Node process's own, as a native
+// process inherits its shell's.
+EM_JS(int, NodeUmask, (), { return process.umask(); });
+#endif
 
 // Writes `text` to standard output; false, with a message, when it did not
 // all get there (closed, full, or a reader that went away).
@@ -76,7 +85,30 @@ int Finish(const vgademo::CommandLine& line, const vgademo::Program& program, co
     written = false;
   }
   if (line.report && !WriteOutput(vgademo::FormatReport(program, outcome) + "\n", "the report")) written = false;
-  return outcome.status == 0 && !written ? kOutputStatus : outcome.status;
+  return outcome.status == 0 && !written ? vgademo::kOutputStatus : outcome.status;
+}
+
+// Each output file takes one output, and none the standard output that the
+// report goes to: two writers of one file would lose one of them.
+bool OutputsApart(const vgademo::CommandLine& line, std::string& error) {
+  const struct {
+    const char* option;
+    const std::optional<std::string>& path;
+  } outputs[] = {{"--screenshot", line.screenshotPath}, {"--record", line.recordPath}};
+  for (auto one = std::begin(outputs); one != std::end(outputs); ++one) {
+    if (!one->path) continue;
+    if (line.report && vgademo::IsStandardOutput(*one->path)) {
+      error = std::string("option ") + one->option + " names standard output, where --report writes";
+      return false;
+    }
+    for (auto other = one + 1; other != std::end(outputs); ++other) {
+      if (other->path && vgademo::SameFile(*one->path, *other->path)) {
+        error = std::string("options ") + one->option + " and " + other->option + " name the same file " + *other->path;
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 // The recording the command line asks for, made before the run so that a
@@ -89,11 +121,27 @@ bool StartRecording(const vgademo::CommandLine& line, int refreshHertz, std::uni
   return recording != nullptr;
 }
 
+#if VGADEMO_WINDOW
+// The window's title for each effect number: "vgademo: 4 Specks and
+// wanderer", and the program's name alone, at 0, before the first effect.
+std::vector<std::string> WindowTitles() {
+  std::vector<std::string> titles{"vgademo"};
+  for (int effect = 1; effect <= vgademo::kEffectCount; ++effect) {
+    titles.push_back("vgademo: " + std::to_string(effect) + " " +
+                     std::string(vgademo::EffectName(static_cast<vgademo::Effect>(effect))));
+  }
+  return titles;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace vgademo;
   HoldStandardStreams();
+#ifdef __EMSCRIPTEN__
+  umask(static_cast<mode_t>(NodeUmask()));
+#endif
   // A reader that goes away makes writing fail with EPIPE, reported like any
   // other failed write, instead of ending the program in silence.
   std::signal(SIGPIPE, SIG_IGN);
@@ -107,6 +155,10 @@ int main(int argc, char** argv) {
   }
   if (line->help) return WriteOutput(UsageText(), "the help") ? 0 : kOutputStatus;
   if (line->version) return WriteOutput("vgademo " VGADEMO_VERSION "\n", "the version") ? 0 : kOutputStatus;
+  if (!OutputsApart(*line, error)) {
+    std::fprintf(stderr, "vgademo: %s\n", error.c_str());
+    return kUsageStatus;
+  }
 
   std::unique_ptr<Recording> recording;
   if (line->headless) {
@@ -132,7 +184,11 @@ int main(int argc, char** argv) {
     return Finish(*line, *run->program, {ended.reason, ended.status, std::nullopt}, run->recording.get());
   });
   const auto effect = [&] { return static_cast<int>(run->program->effectNumber); };
-  window->FollowEffect(effect);
+  const std::vector<std::string> titles = WindowTitles();
+  window->FollowTitle([&]() -> std::string_view {
+    const int number = effect();
+    return titles[number >= 1 && number <= kEffectCount ? number : 0];
+  });
   window->OnPrintScreen([&] {
     if (!SaveScreenshot(run->program->stage.services.screen(), effect(), line->screenshotDir, error)) {
       std::fprintf(stderr, "vgademo: %s\n", error.c_str());

@@ -7,15 +7,27 @@
 #include "app/command_line.h"
 #include "app/report.h"
 #include "app/run.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/web/canvas_platform.h"
 #include "platform/web/page.h"
-#include "platform/web/page_platform.h"
+#include "platform/web/page_input.h"
 
 namespace {
 
-// The run, made once and kept as long as the page: window.vgademo.screen()
-// reads its screen after the end too, and its platform keeps the canvas in
-// place. Never freed.
+// The run, made once and kept as long as the page with its platforms:
+// window.vgademo.screen() reads its screen after the end too, and the canvas
+// keeps its place. Never freed.
 vgademo::Run* gRun = nullptr;
+
+// The canvas in front of the scripted keys and virtual clock of the
+// deterministic run, or of the page's own keys and clock.
+vgademo::Platform* MakePlatform(const vgademo::CommandLine& line) {
+  using namespace vgademo;
+  const PictureScale scale = line.windowOptions.scale;
+  if (line.headless) return new CanvasPlatform(*new HeadlessPlatform(line.headlessOptions), std::nullopt, scale, nullptr);
+  auto* input = new PageInput;
+  return new CanvasPlatform(*input, line.windowOptions.speed, scale, &input->keys());
+}
 
 std::string EndLine(const vgademo::RunOutcome& outcome, std::uint64_t polls) {
   using vgademo::EndReason;
@@ -52,12 +64,9 @@ int main() {
   const auto line = ParseQuery(page::Query(), error);
   if (!line) {
     page::Refuse("vgademo: " + error);
-    return 2;
+    return kUsageStatus;
   }
-  const PictureScale scale = line->windowOptions.scale;
-  auto* platform = line->headless ? new PagePlatform(line->headlessOptions, scale)
-                                  : new PagePlatform(line->windowOptions.speed, scale);
-  gRun = new Run(*platform, *line, nullptr);
+  gRun = new Run(*MakePlatform(*line), *line, nullptr);
   const RunOutcome outcome = gRun->Go();
   page::Finish(FormatReport(*gRun->program, outcome), EndLine(outcome, gRun->services->pollsMade()));
   return outcome.status;

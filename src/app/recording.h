@@ -5,7 +5,9 @@
 // and a frame stores only the rectangle whose colours changed, palette
 // changes included. The time is classic, never the wall clock's, so the same
 // headless command always gives the same bytes.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,51 +20,96 @@ struct GifFileType;  // giflib's, met only in recording.cpp
 
 namespace vgademo {
 
+struct GifBytes;
+
+// The times at which a recording takes the screen: every `refreshes` of a
+// display of `hertz`, chosen so that a frame stands at least the shortest
+// delay viewers honour. Times are classic quarter microseconds since the
+// start; each frame time is strictly later than the one before.
+class FrameClock {
+ public:
+  static constexpr std::uint64_t kShortestFrameMicros = 20'000;
+
+  explicit FrameClock(int refreshHertz);
+
+  // Classic time passes; true when it crossed a frame time, whose time
+  // `Taken()` then gives (the latest crossed, when one step spans several).
+  bool Advance(std::uint64_t quarterMicros);
+  std::uint64_t Taken() const { return TimeOf(framesTaken_); }
+  std::uint64_t now() const { return now_; }
+
+ private:
+  std::uint64_t TimeOf(std::uint64_t frame) const { return periodNumerator_ * frame / hertz_; }
+
+  std::uint64_t hertz_;
+  std::uint64_t periodNumerator_;  // a frame period is this / hertz_, in quarter microseconds
+  std::uint64_t now_ = 0;
+  std::uint64_t framesTaken_ = 0;
+};
+
 class Recording {
  public:
   static constexpr int kLargestScale = 8;
   // The display a headless recording stands for.
   static constexpr int kHeadlessRefreshHertz = 60;
+  static constexpr std::uint64_t kDefaultLimitBytes = 1'000'000'000;
 
-  // nullptr with the reason when the file cannot be made.
-  static std::unique_ptr<Recording> Create(const std::string& path, int scale, int refreshHertz, std::string& error);
+  // nullptr with the reason when the file cannot be made. The file never
+  // grows past `limitBytes`: the recording stops at the last frame that fits.
+  static std::unique_ptr<Recording> Create(const std::string& path, int scale, int refreshHertz, std::string& error,
+                                           std::uint64_t limitBytes = kDefaultLimitBytes);
   ~Recording();
   Recording(const Recording&) = delete;
   Recording& operator=(const Recording&) = delete;
 
+  // Told once, at the moment the recording stops before the run's end (its
+  // limit reached, or a write failed), with what to tell the user.
+  void OnStop(std::function<void(const std::string&)> told) { onStop_ = std::move(told); }
+
   // Classic time passes; the screen is taken at every frame time it crosses.
   void Charge(const Screen& screen, std::uint64_t quarterMicros);
   // The run ended with this screen: the last frame, and the file in place.
-  // False with the reason when any of it could not be written.
+  // False when any of it could not be written, with the reason in `error`,
+  // or an empty `error` where OnStop already told it.
   bool Finish(const Screen& screen, std::string& error);
 
  private:
   struct Frame {
-    int left = 0, top = 0, width = 0, height = 0;
-    std::vector<std::uint8_t> pixels;  // the rectangle's attributes
-    Palette palette{};
+    Screen screen;           // what it shows
     std::uint64_t time = 0;  // quarter microseconds of classic time
   };
-
-  Recording(std::unique_ptr<OutputFile> file, int scale, std::uint64_t framePeriodTimes4e6, int refreshHertz);
+  Recording(std::unique_ptr<OutputFile> file, std::string path, int scale, int refreshHertz, std::uint64_t limitBytes);
+  const Screen* Latest() const;  // what the latest frame shows; nullptr before the first
   void Take(const Screen& screen, std::uint64_t time);
-  void Write(Frame& frame, std::uint64_t until);
-  bool Failed(int gifError);
+  void WriteOldest(std::uint64_t until);
+  bool WriteFrame(const Frame& frame, std::uint64_t until);
+  int Encode(const Frame& frame, std::uint64_t until);  // giflib's error, 0 for none
+  bool Send(std::string& why);
+  bool Close(std::string& why);
+  void StopAtLimit();
+  void Fail(const std::string& why);
 
   std::unique_ptr<OutputFile> file_;
+  std::string path_;  // as the user named it, for messages
+  std::unique_ptr<GifBytes> bytes_;
   GifFileType* gif_ = nullptr;
   int scale_;
-  std::uint64_t framePeriodNumerator_;  // a frame period is this / refresh hertz, in quarter microseconds
-  int refreshHertz_;
-  std::uint64_t now_ = 0;
-  std::uint64_t framesTaken_ = 0;
+  FrameClock clock_;
+  // Frames taken and not yet written, oldest first: a frame's delay is known
+  // once the next one is taken, and the last two may still merge at the end.
+  std::array<std::unique_ptr<Frame>, 2> pending_;
+  int pendingCount_ = 0;
   bool started_ = false;
-  Screen shown_;  // what the frames written and pending show
+  bool anyWritten_ = false;
+  Screen written_;  // what the frames written show
   Palette firstPalette_{};
-  Frame pending_;  // written once the next frame's time, and so its delay, is known
-  bool hasPending_ = false;
-  std::string error_;  // the first failure; nothing more is written after it
-  std::vector<std::uint8_t> line_;  // giflib's pixel type
+  bool stopped_ = false;    // nothing more is written
+  bool finishing_ = false;  // the run has ended
+  std::string error_;       // a write that failed
+  bool told_ = false;       // error_ went to onStop_ when it happened
+  std::function<void(const std::string&)> onStop_;
+  std::vector<std::uint8_t> pixels_;  // one frame's rectangle, giflib's pixel type
+  std::vector<std::uint8_t> line_;
 };
 
 // Passes every call on, charging each request and poll to the recording

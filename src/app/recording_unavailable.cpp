@@ -9,7 +9,9 @@
 
 namespace vgademo {
 
-std::unique_ptr<Recording> Recording::Create(const std::string&, int, int, std::string& error) {
+struct GifBytes {};
+
+std::unique_ptr<Recording> Recording::Create(const std::string&, int, int, std::string& error, std::uint64_t) {
   error = "this build cannot record: it has no GIF encoder";
   return nullptr;
 }

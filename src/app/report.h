@@ -3,7 +3,6 @@
 #include <string>
 
 #include "sequencer/sequencer.h"
-#include "sequencer/sequencer.h"
 
 namespace vgademo {
 

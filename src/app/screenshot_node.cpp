@@ -3,7 +3,6 @@
 // Node's own zlib, and written through the program's one output routine, so
 // that failures read as they do natively.
 #include <emscripten.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -45,12 +44,6 @@ EM_JS(int, EncodeIndexedPng, (const std::uint8_t* pixels, int width, int height,
   HEAPU32[encoded >> 2] = buffer;
   return png.length;
 });
-
-// Emscripten's file system starts with a umask of 0777, which would give the
-// program's files no permissions at all: take the Node process's own before
-// main, as a native process inherits its shell's.
-EM_JS(int, ProcessUmask, (), { return process.umask(); });
-const mode_t kInheritedUmask = umask(static_cast<mode_t>(ProcessUmask()));
 
 }  // namespace
 

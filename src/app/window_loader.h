@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/sdl/window_module.h"
+#include "platform/common/window_platform.h"
 
 namespace vgademo {
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "services/numbers.h"
+
 // The one effect with no variables of its own, so not reached through Program.
 #include "effects/diagonal_squares.h"
 
@@ -70,7 +72,7 @@ RunOutcome RunProgram(Program& program, Platform& platform) {
   } catch (const RunEnded& ended) {
     outcome = {ended.reason, ended.status, std::nullopt};
   } catch (const FaultRaised& raised) {
-    outcome = {EndReason::Fault, 1, raised.fault};
+    outcome = {EndReason::Fault, kFaultStatus, raised.fault};
   }
   // Shown outside the handler, so that a platform may end the run while the
   // fault screen waits as it ends any other. The run still counts as ended by

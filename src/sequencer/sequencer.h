@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "sequencer/program.h"
-#include "services/numbers.h"
+#include "services/fault.h"
 #include "services/platform.h"
 
 namespace vgademo {

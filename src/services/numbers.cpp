@@ -4,16 +4,6 @@
 
 namespace vgademo {
 
-std::string_view FaultMessage(Fault fault) {
-  switch (fault) {
-    case Fault::IllegalFunctionCall: return "Illegal function call";
-    case Fault::Overflow: return "Overflow";
-  }
-  return "Illegal function call";
-}
-
-void RaiseFault(Fault fault) { throw FaultRaised{fault}; }
-
 float Floor(ext x) {
   // The nearest integer, one lower where it lies above x, is the floor; a
   // single holds it after one rounding, as it holds the whole ext. Zeros

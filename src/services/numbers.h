@@ -4,8 +4,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <string_view>
 
+#include "services/fault.h"
 #include "services/soft_extended.h"
 
 namespace vgademo {
@@ -39,20 +39,6 @@ inline bool SignBit(ext x) { return std::signbit(x); }
 inline bool IsNan(ext x) { return std::isnan(x); }
 inline bool IsInfinite(ext x) { return std::isinf(x); }
 #endif
-
-enum class Fault : std::uint8_t { IllegalFunctionCall, Overflow };
-
-// The program's fault message for a fault, as the fault report shows it.
-std::string_view FaultMessage(Fault fault);
-inline constexpr std::string_view kReturnPrompt = "Hit any key to return to system";
-
-// Thrown by RaiseFault; caught only where the run ends, which reports it.
-struct FaultRaised {
-  Fault fault;
-};
-
-// The one path by which a domain violation stops the program.
-[[noreturn]] void RaiseFault(Fault fault);
 
 // NearestInt64(x) is the nearest integer, halves to the even neighbour, or
 // kNoInt64 for NaN, infinities and values that round beyond 64 bits: one

@@ -1,6 +1,6 @@
 #pragma once
 // The whole of what the services ask of the machine they run on. A platform
-// (headless, an SDL window, later a browser) implements this and nothing else;
+// (headless, an SDL window, a web page) implements this and nothing else;
 // the services, the sequencer and the effects never see which one runs.
 //
 // Every call comes from the program's single flow of control. A platform that
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "services/exit_status.h"
 #include "services/keyboard.h"
 #include "services/screen.h"
 

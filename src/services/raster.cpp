@@ -130,6 +130,51 @@ std::uint32_t ClippedPair(Screen& screen, int x, int a, int y, std::uint8_t attr
   return count;
 }
 
+// The tiles a line between two points on the screen may touch, band of tile
+// rows by band: a pixel of the line lies within half a pixel of the exact
+// line across its longer axis, so in a band of rows [top, bottom] its x is
+// within the exact line's x from row top - 1 to row bottom + 1, widened by
+// one pixel for rounding.
+void DamageLine(Damage& damage, int x1, int y1, int x2, int y2) {
+  const int left = std::min(x1, x2), right = std::max(x1, x2);
+  const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+  const double slope = static_cast<double>(x2 - x1) / (y2 - y1);
+  const auto xAt = [&](int y) { return x1 + slope * (y - y1); };
+  for (int band = top / Damage::kTileHeight; band <= bottom / Damage::kTileHeight; ++band) {
+    const int bandTop = std::max(top, band * Damage::kTileHeight);
+    const int bandBottom = std::min(bottom, band * Damage::kTileHeight + Damage::kTileHeight - 1);
+    const double a = xAt(bandTop - 1), b = xAt(bandBottom + 1);
+    const int from = std::max(left, static_cast<int>(std::floor(std::min(a, b))) - 1);
+    const int to = std::min(right, static_cast<int>(std::ceil(std::max(a, b))) + 1);
+    damage.AddRect(from, bandTop, to, bandBottom);
+  }
+}
+
+// The tiles a circle may touch. Its pixels lie within a pixel of the exact
+// circle, so in a band of rows whose distances from the centre run from
+// `near` to `far`, their distances across run from sqrt((r - 1)^2 - far^2)
+// to sqrt((r + 1)^2 - near^2): two spans, left and right of the centre.
+void DamageCircle(Damage& damage, int x, int y, int r) {
+  const int top = std::max(y - r, 0), bottom = std::min(y + r, kMaxY);
+  if (x + r < 0 || x - r > kMaxX || top > bottom) return;
+  if (r < Damage::kTileWidth) {
+    damage.AddRect(std::max(x - r, 0), top, std::min(x + r, kMaxX), bottom);
+    return;
+  }
+  const double outerSquared = (static_cast<double>(r) + 1) * (r + 1), innerSquared = (static_cast<double>(r) - 1) * (r - 1);
+  for (int band = top / Damage::kTileHeight; band <= bottom / Damage::kTileHeight; ++band) {
+    const int bandTop = std::max(top, band * Damage::kTileHeight);
+    const int bandBottom = std::min(bottom, band * Damage::kTileHeight + Damage::kTileHeight - 1);
+    const double near = bandTop <= y && y <= bandBottom ? 0 : std::min(std::abs(bandTop - y), std::abs(bandBottom - y));
+    const double far = std::max(std::abs(bandTop - y), std::abs(bandBottom - y));
+    const int outer = std::min(r, static_cast<int>(std::ceil(std::sqrt(std::max(0.0, outerSquared - near * near)))) + 1);
+    const int inner = std::max(0, static_cast<int>(std::floor(std::sqrt(std::max(0.0, innerSquared - far * far)))) - 1);
+    for (const auto& [from, to] : {std::pair{x - outer, x - inner}, std::pair{x + inner, x + outer}}) {
+      if (to >= 0 && from <= kMaxX) damage.AddRect(std::max(from, 0), bandTop, std::min(to, kMaxX), bandBottom);
+    }
+  }
+}
+
 }  // namespace
 
 bool ClipLine(int& x1, int& y1, int& x2, int& y2) {
@@ -160,10 +205,12 @@ bool ClipLine(int& x1, int& y1, int& x2, int& y2) {
 std::uint32_t Line(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t attribute) {
   if ((OutcodeOf(x1, y1) | OutcodeOf(x2, y2)) != kInside && !ClipLine(x1, y1, x2, y2)) return 0;
   if (y1 == y2) {
+    screen.damage.AddRect(std::min(x1, x2), y1, std::max(x1, x2), y1);
     HorizontalRun(screen, x1, x2, y1, attribute);
     return static_cast<std::uint32_t>(std::abs(x2 - x1) + 1);
   }
   if (x1 == x2) {
+    screen.damage.AddRect(x1, std::min(y1, y2), x1, std::max(y1, y2));
     VerticalRun(screen, x1, y1, y2, attribute);
     return static_cast<std::uint32_t>(std::abs(y2 - y1) + 1);
   }
@@ -173,6 +220,7 @@ std::uint32_t Line(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t 
   // is at least -dy, along y when it is at most dx. The longer axis then
   // moves at every step, so each case is a loop over its pixels with the
   // other axis's move alone to decide.
+  DamageLine(screen.damage, x1, y1, x2, y2);
   const int dx = std::abs(x2 - x1);
   const int dy = std::abs(y2 - y1);
   const std::ptrdiff_t xStep = x1 < x2 ? 1 : -1;
@@ -206,6 +254,7 @@ std::uint32_t Fill(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t 
   x2 = std::min(x2, kMaxX);
   y1 = std::max(y1, 0);
   y2 = std::min(y2, kMaxY);
+  screen.damage.AddRect(x1, y1, x2, y2);
   const auto width = static_cast<std::size_t>(x2 - x1 + 1);
   const auto height = static_cast<std::size_t>(y2 - y1 + 1);
   std::uint8_t* p = Row(screen, y1) + x1;
@@ -218,6 +267,7 @@ std::uint32_t Fill(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t 
 }
 
 std::uint32_t Circle(Screen& screen, int x, int y, int r, std::uint8_t attribute) {
+  DamageCircle(screen.damage, x, y, r);
   std::uint32_t count = 0;
   int u = 0;
   int v = r;
@@ -246,6 +296,25 @@ std::uint32_t Circle(Screen& screen, int x, int y, int r, std::uint8_t attribute
     ++u;
   }
   return count;
+}
+
+void DamageAttributes(Screen& screen, std::uint16_t attributes) {
+  if (attributes == 0) return;
+  bool shown[256];
+  for (int value = 0; value < 256; ++value) shown[value] = (attributes >> (value & 0x0F)) & 1u;
+  for (int band = 0; band < Damage::kRows; ++band) {
+    for (int column = 0; column < Damage::kColumns; ++column) {
+      const std::uint8_t* tile = Row(screen, band * Damage::kTileHeight) + column * Damage::kTileWidth;
+      bool found = false;
+      for (int y = 0; y < Damage::kTileHeight && !found; ++y, tile += kScreenWidth) {
+        for (int x = 0; x < Damage::kTileWidth; ++x) found |= shown[tile[x]];
+      }
+      if (found) {
+        screen.damage.AddRect(column * Damage::kTileWidth, band * Damage::kTileHeight, column * Damage::kTileWidth,
+                              band * Damage::kTileHeight);
+      }
+    }
+  }
 }
 
 }  // namespace vgademo::raster

@@ -1,7 +1,8 @@
 #pragma once
 // Pixel-level drawing into the screen's attribute buffer. Arguments are
 // already converted screen coordinates (any 16-bit value) and an attribute
-// 0..15; every routine clips and returns how many pixels it set.
+// 0..15; every routine clips, marks the tiles it may have changed in the
+// screen's damage, and returns how many pixels it set.
 #include <cstddef>
 #include <cstdint>
 
@@ -17,8 +18,12 @@ std::uint32_t Fill(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t 
 std::uint32_t Circle(Screen& screen, int x, int y, int r, std::uint8_t attribute);
 inline std::uint32_t Pixel(Screen& screen, int x, int y, std::uint8_t attribute) {
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return 0;
+  screen.damage.AddRect(x, y, x, y);
   screen.pixels[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] = attribute;
   return 1;
 }
+// Marks every tile that holds a pixel of one of the attributes whose bits
+// are set: what a change of their colours changes.
+void DamageAttributes(Screen& screen, std::uint16_t attributes);
 
 }  // namespace vgademo::raster

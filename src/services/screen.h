@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "services/damage.h"
+
 namespace vgademo {
 
 inline constexpr int kScreenWidth = 640;
@@ -34,6 +36,9 @@ struct Screen {
   // False until the first SetScreenMode: the display is still in the mode it
   // was started from.
   bool graphicsMode = false;
+  // What the request in progress may have changed, palette changes included;
+  // cleared once the platform has seen it after the request.
+  Damage damage;
 
   std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)]; }
 };

@@ -9,11 +9,13 @@ void Services::SetScreenMode() {
   screen_.graphicsMode = true;
   screen_.pixels.fill(kBackground);
   screen_.palette = kDefaultPalette;
+  screen_.damage.AddAll();
   Done(Request::SetScreenMode, kScreenWidth * kScreenHeight);
 }
 
 void Services::ClearScreen() {
   screen_.pixels.fill(kBackground);
+  screen_.damage.AddAll();
   Done(Request::ClearScreen, kScreenWidth * kScreenHeight);
 }
 
@@ -53,14 +55,24 @@ void Services::SetPalette(int attribute, std::int32_t colour) {
   const std::int32_t green = (colour >> 8) & 0xFF;
   const std::int32_t blue = colour >> 16;
   if (red > 63 || green > 63 || blue < 0 || blue > 63) RaiseFault(Fault::IllegalFunctionCall);
-  screen_.palette[static_cast<std::size_t>(attribute)] = {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
-                                                          static_cast<std::uint8_t>(blue)};
+  if (Recolour(attribute, {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green), static_cast<std::uint8_t>(blue)})) {
+    raster::DamageAttributes(screen_, static_cast<std::uint16_t>(1u << attribute));
+  }
   Done(Request::PaletteChange, 0);
 }
 
 void Services::ResetPalette() {
-  screen_.palette = kDefaultPalette;
+  unsigned recoloured = 0;
+  for (int a = 0; a < kAttributeCount; ++a) recoloured |= unsigned{Recolour(a, kDefaultPalette[static_cast<std::size_t>(a)])} << a;
+  raster::DamageAttributes(screen_, static_cast<std::uint16_t>(recoloured));
   Done(Request::PaletteChange, 0);
+}
+
+bool Services::Recolour(int attribute, Rgb6 colour) {
+  Rgb6& entry = screen_.palette[static_cast<std::size_t>(attribute)];
+  if (entry == colour) return false;
+  entry = colour;
+  return true;
 }
 
 void Services::PauseTurn() { Done(Request::PauseTurn, 0); }
@@ -91,7 +103,7 @@ float Services::Timer() {
 
 void Services::Terminate() {
   platform_.RestoreStartMode();
-  throw RunEnded{EndReason::Escape, 0};
+  throw RunEnded{EndReason::Escape, kSuccessStatus};
 }
 
 }  // namespace vgademo

@@ -89,7 +89,13 @@ class Services {
   void FillAt(int x1, int y1, int x2, int y2, int colour);
   void CircleAt(int x, int y, ext radius, int colour);
   void PixelAt(int x, int y, int colour);
-  void Done(Request request, std::uint32_t pixels) { platform_.AfterRequest(screen_, request, pixels); }
+  // Sets a palette entry; whether its colour changed, and so every pixel of
+  // its attribute.
+  bool Recolour(int attribute, Rgb6 colour);
+  void Done(Request request, std::uint32_t pixels) {
+    platform_.AfterRequest(screen_, request, pixels);
+    screen_.damage.Clear();
+  }
 
   Platform& platform_;
   Screen screen_;

@@ -1,6 +1,7 @@
 #include "support/run_binary.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +83,10 @@ BinaryResult RunVgademo(const std::vector<std::string>& args, const RunCondition
     if (conditions.stackBytes) {
       const rlimit limit{*conditions.stackBytes, *conditions.stackBytes};
       setrlimit(RLIMIT_STACK, &limit);
+    }
+    if (conditions.user && (setgroups(0, nullptr) != 0 || setgid(conditions.user->second) != 0 ||
+                            setuid(conditions.user->first) != 0)) {
+      _exit(126);
     }
     execv(argv[0], argv.data());
     _exit(127);

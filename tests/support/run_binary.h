@@ -1,10 +1,12 @@
 #pragma once
 // Runs the built program as a user would and reads its report.
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vgademo::testing {
@@ -27,6 +29,7 @@ struct RunConditions {
   std::optional<rlim_t> stackBytes;  // a stack limit
   int signal = 0;                    // sent once, signalAfter into the run
   std::chrono::milliseconds signalAfter{0};
+  std::optional<std::pair<uid_t, gid_t>> user;  // run as this user and group (the test runs as root)
 };
 
 // A folder of this test process's own, ending in '/': tests that run side by

@@ -44,6 +44,16 @@ void Prepare(TestRun& run, ClockSeed seed) {
   run.services.generator().set_state(seed.lowByte);
 }
 
+std::optional<ClockSeed> FindSeed(std::int32_t readings, const std::function<bool(ClockSeed)>& wanted) {
+  constexpr std::int32_t kNoon = 12 * 60 * 60 * 100;
+  for (std::int32_t hundredths = kNoon; hundredths < kNoon + readings; ++hundredths) {
+    for (std::uint32_t low = 0; low < 256; ++low) {
+      if (wanted(ClockSeed{hundredths, low})) return ClockSeed{hundredths, low};
+    }
+  }
+  return std::nullopt;
+}
+
 std::uint32_t StateAfterCycles(ClockSeed seed, int drawsPerCycle, int cycles) {
   TestRun sim;
   Prepare(sim, seed);

@@ -76,6 +76,9 @@ struct ClockSeed {
 
 // Sets the clock and the generator from a seed.
 void Prepare(TestRun& run, ClockSeed seed);
+// The first seed for which `wanted` holds, trying every low byte at each
+// clock reading from noon on, a hundredth apart, for `readings` readings.
+std::optional<ClockSeed> FindSeed(std::int32_t readings, const std::function<bool(ClockSeed)>& wanted);
 // The generator state after `cycles` rounds of a reseed from the clock
 // followed by `drawsPerCycle` draws, starting from the seed.
 std::uint32_t StateAfterCycles(ClockSeed seed, int drawsPerCycle, int cycles);

@@ -2,10 +2,17 @@
 // window tests need and the program must not offer its users: every key a
 // poll returns is written to standard output ("key 97", "key 0 59"), and
 // --fault-at-poll N makes a drawing request outside its service's domain at
-// poll N, so that the real fault screen shows.
+// poll N, so that the real fault screen shows. With --freeze-to PATH, a
+// SIGUSR1 stops the drawing at the next poll: the screen's attributes and
+// palette are written to PATH (640x480 bytes, then 16 times red, green,
+// blue), and the program goes on polling, drawing nothing more, so that the
+// window shows that screen until the run ends.
 //
-//   vgademo_window_probe [--fault-at-poll N] [--window] [--speed X|max]
+//   vgademo_window_probe [--fault-at-poll N] [--freeze-to PATH] [--window] [--speed X|max]
 #include <charconv>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -19,11 +26,13 @@
 namespace vgademo {
 namespace {
 
+volatile std::sig_atomic_t gFreeze = 0;
+
 // The window, with the keys written out and the fault made on the way.
 class ProbePlatform final : public ForwardingPlatform {
  public:
-  ProbePlatform(SdlPlatform& window, std::optional<std::uint64_t> faultAt)
-      : ForwardingPlatform(window), faultAt_(faultAt) {}
+  ProbePlatform(SdlPlatform& window, std::optional<std::uint64_t> faultAt, std::string freezeTo)
+      : ForwardingPlatform(window), faultAt_(faultAt), freezeTo_(std::move(freezeTo)) {}
   void Attach(Services& services) { services_ = &services; }
 
   void AfterPoll(std::uint64_t pollNumber) override {
@@ -35,10 +44,24 @@ class ProbePlatform final : public ForwardingPlatform {
     }
     if (pollNumber == faultAt_) services_->DrawCircle(320, 240, -1);  // a negative radius
     ForwardingPlatform::AfterPoll(pollNumber);
+    if (gFreeze != 0 && !freezeTo_.empty()) Freeze(pollNumber);
   }
 
  private:
+  [[noreturn]] void Freeze(std::uint64_t pollNumber) {
+    const Screen& screen = services_->screen();
+    const std::string part = freezeTo_ + ".part";
+    {
+      std::ofstream out(part, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(screen.pixels.data()), static_cast<std::streamsize>(screen.pixels.size()));
+      for (const Rgb6& c : screen.palette) out << c.red << c.green << c.blue;
+    }
+    std::filesystem::rename(part, freezeTo_);
+    for (;;) ForwardingPlatform::AfterPoll(++pollNumber);
+  }
+
   std::optional<std::uint64_t> faultAt_;
+  std::string freezeTo_;
   Services* services_ = nullptr;
 };
 
@@ -59,6 +82,12 @@ int main(int argc, char** argv) {
     faultAt = poll;
     args.erase(args.begin(), args.begin() + 2);
   }
+  std::string freezeTo;
+  if (args.size() >= 2 && args[0] == "--freeze-to") {
+    freezeTo = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+    std::signal(SIGUSR1, [](int) { gFreeze = 1; });
+  }
   std::string error;
   const auto line = ParseCommandLine(args, error);
   if (!line || line->headless) {
@@ -71,7 +100,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vgademo_window_probe: %s\n", error.c_str());
     return status;
   }
-  ProbePlatform probe(*window, faultAt);
+  ProbePlatform probe(*window, faultAt, freezeTo);
   Services services(probe);
   probe.Attach(services);
   Program program(services);

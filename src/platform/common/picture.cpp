@@ -15,11 +15,12 @@ namespace {
 
 using Colours = std::array<std::uint32_t, kAttributeCount>;
 
-// Each converts `rows` rows of the screen from `source` on.
+// Each converts the first `columns` pixels (a multiple of 32) of `rows`
+// rows of the screen from `source` on.
 void ConvertPortable(const std::uint8_t* source, int rows, std::uint32_t* argb, std::size_t pitch,
-                     const Colours& colours) {
+                     const Colours& colours, int columns) {
   for (int y = 0; y < rows; ++y, source += kScreenWidth, argb += pitch) {
-    for (int x = 0; x < kScreenWidth; ++x) argb[x] = colours[source[x] & 0x0F];
+    for (int x = 0; x < columns; ++x) argb[x] = colours[source[x] & 0x0F];
   }
 }
 
@@ -36,12 +37,12 @@ __m128i ChannelTable(const Colours& colours, int shift) {
 // the attributes' low 4 bits, and two rounds of interleaving lay the bytes
 // out as blue, green, red, alpha, the little-endian ARGB word.
 __attribute__((target("ssse3"))) void ConvertSsse3(const std::uint8_t* source, int rows, std::uint32_t* argb,
-                                                   std::size_t pitch, const Colours& colours) {
+                                                   std::size_t pitch, const Colours& colours, int columns) {
   static_assert(kScreenWidth % 16 == 0);
   const __m128i blue = ChannelTable(colours, 0), green = ChannelTable(colours, 8), red = ChannelTable(colours, 16),
                 alpha = ChannelTable(colours, 24), low = _mm_set1_epi8(0x0F);
   for (int y = 0; y < rows; ++y, source += kScreenWidth, argb += pitch) {
-    for (int x = 0; x < kScreenWidth; x += 16) {
+    for (int x = 0; x < columns; x += 16) {
       const __m128i index = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x)), low);
       const __m128i b = _mm_shuffle_epi8(blue, index), g = _mm_shuffle_epi8(green, index),
                     r = _mm_shuffle_epi8(red, index), a = _mm_shuffle_epi8(alpha, index);
@@ -61,7 +62,7 @@ __attribute__((target("ssse3"))) void ConvertSsse3(const std::uint8_t* source, i
 // four such that every store takes eight consecutive pixels: dword k of the
 // low half holds source group 2k, of the high half group 2k + 1.
 __attribute__((target("avx2"))) void ConvertAvx2(const std::uint8_t* source, int rows, std::uint32_t* argb,
-                                                 std::size_t pitch, const Colours& colours) {
+                                                 std::size_t pitch, const Colours& colours, int columns) {
   static_assert(kScreenWidth % 32 == 0);
   const __m256i blue = _mm256_broadcastsi128_si256(ChannelTable(colours, 0)),
                 green = _mm256_broadcastsi128_si256(ChannelTable(colours, 8)),
@@ -69,7 +70,7 @@ __attribute__((target("avx2"))) void ConvertAvx2(const std::uint8_t* source, int
                 alpha = _mm256_broadcastsi128_si256(ChannelTable(colours, 24)), low = _mm256_set1_epi8(0x0F),
                 spread = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
   for (int y = 0; y < rows; ++y, source += kScreenWidth, argb += pitch) {
-    for (int x = 0; x < kScreenWidth; x += 32) {
+    for (int x = 0; x < columns; x += 32) {
       const __m256i loaded = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
       const __m256i index = _mm256_and_si256(_mm256_permutevar8x32_epi32(loaded, spread), low);
       const __m256i b = _mm256_shuffle_epi8(blue, index), g = _mm256_shuffle_epi8(green, index),
@@ -109,7 +110,7 @@ std::vector<Conversion> SupportedConversions() {
 
 namespace {
 
-using ConvertRows = void (*)(const std::uint8_t*, int, std::uint32_t*, std::size_t, const Colours&);
+using ConvertRows = void (*)(const std::uint8_t*, int, std::uint32_t*, std::size_t, const Colours&, int);
 
 ConvertRows RowsConversion(Conversion conversion) {
   switch (conversion) {
@@ -132,11 +133,12 @@ ConvertRows FastestConversion() {
 }  // namespace
 
 void ConvertScreen(const Screen& screen, std::uint32_t* argb, std::size_t pitch) {
-  FastestConversion()(screen.pixels.data(), kScreenHeight, argb, pitch, ArgbColours(screen.palette));
+  FastestConversion()(screen.pixels.data(), kScreenHeight, argb, pitch, ArgbColours(screen.palette), kScreenWidth);
 }
 
 void ConvertScreen(const Screen& screen, std::uint32_t* argb, std::size_t pitch, Conversion conversion) {
-  RowsConversion(conversion)(screen.pixels.data(), kScreenHeight, argb, pitch, ArgbColours(screen.palette));
+  RowsConversion(conversion)(screen.pixels.data(), kScreenHeight, argb, pitch, ArgbColours(screen.palette),
+                             kScreenWidth);
 }
 
 PictureRect FitPicture(int outputWidth, int outputHeight, PictureScale scale) {
@@ -199,11 +201,11 @@ namespace {
   return blueRed | greenAlpha;
 }
 
-// out[x] = colours[from[x]] mixed with colours[to[x]]; two rows mixed by one
-// weight.
+// out[x] = colours[from[x]] mixed with colours[to[x]] for x in [first, end);
+// two rows mixed by one weight.
 void WidenPortable(const std::uint32_t* colours, const ScaledPicture::Columns& columns, std::uint32_t* out,
-                   std::size_t first) {
-  for (std::size_t x = first; x < columns.from.size(); ++x) {
+                   std::size_t first, std::size_t end) {
+  for (std::size_t x = first; x < end; ++x) {
     out[x] = Mix(colours[columns.from[x]], colours[columns.to[x]], columns.weight[x]);
   }
 }
@@ -235,12 +237,12 @@ __attribute__((target("avx2"))) inline __m256i Load8(const std::uint32_t* at) {
 
 // Block by block: the eight colours from the block's first screen pixel on,
 // arranged by its offsets; a block whose pixels lie further apart gathers
-// them one by one.
+// them one by one. The blocks that hold [begin, end) are widened whole.
 __attribute__((target("avx2"))) void WidenAvx2(const std::uint32_t* colours, const ScaledPicture::Columns& columns,
-                                               std::uint32_t* out, std::size_t) {
+                                               std::uint32_t* out, std::size_t begin, std::size_t end) {
   const __m256i full = _mm256_set1_epi16(256);
-  std::size_t x = 0;
-  for (std::size_t block = 0; block < columns.blockFirst.size(); ++block, x += 8) {
+  std::size_t x = begin / 8 * 8;
+  for (std::size_t block = x / 8; block < columns.blockFirst.size() && x < end; ++block, x += 8) {
     const __m256i w = Load8(&columns.weight[x]);
     const __m256i both = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
     __m256i a, b;
@@ -255,7 +257,7 @@ __attribute__((target("avx2"))) void WidenAvx2(const std::uint32_t* colours, con
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), Mix8(a, b, both, _mm256_sub_epi16(full, both)));
   }
-  WidenPortable(colours, columns, out, x);
+  WidenPortable(colours, columns, out, x, end);
 }
 
 __attribute__((target("avx2"))) void MixRowsAvx2(const std::uint32_t* first, const std::uint32_t* second,
@@ -303,13 +305,20 @@ void StreamRow(const std::uint32_t* row, std::uint32_t* out, std::size_t pixels)
 #endif
 }
 
-// Each pixel of a screen row `scale` times over.
-void Replicate(const std::uint32_t* row, int scale, std::uint32_t* out) {
+// Each pixel [first, end) of a screen row `scale` times over, from out[first * scale].
+void Replicate(const std::uint32_t* row, int scale, std::uint32_t* out, int first, int end) {
   if (scale == 2) {
-    for (int x = 0; x < kScreenWidth; ++x) out[2 * x] = out[2 * x + 1] = row[x];
+    for (int x = first; x < end; ++x) out[2 * x] = out[2 * x + 1] = row[x];
     return;
   }
-  for (int x = 0; x < kScreenWidth; ++x, out += scale) std::fill_n(out, scale, row[x]);
+  for (int x = first; x < end; ++x) std::fill_n(out + x * scale, scale, row[x]);
+}
+
+// Columns [first, end) rounded out to whole blocks of the conversion.
+constexpr int kConversionBlock = 32;
+std::pair<int, int> ConversionColumns(int first, int end) {
+  return {first / kConversionBlock * kConversionBlock,
+          std::min(kScreenWidth, (end + kConversionBlock - 1) / kConversionBlock * kConversionBlock)};
 }
 
 }  // namespace
@@ -340,42 +349,97 @@ ScaledPicture::ScaledPicture(int width, int height)
   }
 }
 
+namespace {
+
+// Screen rows `rows` of the screen through its palette, columns [first, end)
+// rounded out to the conversion's blocks.
+struct ScreenRows {
+  const Screen& screen;
+  Colours colours = ArgbColours(screen.palette);
+  ConvertRows convert = FastestConversion();
+  void operator()(int row, std::uint32_t* into, int first, int end) const {
+    const auto [from, to] = ConversionColumns(first, end);
+    convert(&screen.pixels[static_cast<std::size_t>(row * kScreenWidth + from)], 1, into + from, kScreenWidth, colours,
+            to - from);
+  }
+};
+
+}  // namespace
+
 void ScaledPicture::Draw(const Screen& screen, std::uint32_t* argb, std::size_t pitch) {
-  const Colours colours = ArgbColours(screen.palette);
-  const ConvertRows convert = FastestConversion();
-  DrawRows([&](int row, std::uint32_t* into) { convert(&screen.pixels[row * kScreenWidth], 1, into, kScreenWidth, colours); },
-           argb, pitch);
+  DrawRows(ScreenRows{screen}, argb, pitch, {0, 0, width_, height_});
 }
 
 void ScaledPicture::Draw(const std::uint32_t* picture, std::uint32_t* argb, std::size_t pitch) {
-  DrawRows([&](int row, std::uint32_t* into) { std::copy_n(picture + row * kScreenWidth, kScreenWidth, into); }, argb,
-           pitch);
+  DrawRows([&](int row, std::uint32_t* into, int first, int end) {
+    std::copy(picture + row * kScreenWidth + first, picture + row * kScreenWidth + end, into + first);
+  }, argb, pitch, {0, 0, width_, height_});
+}
+
+std::vector<PictureRect> ScaledPicture::Draw(const Screen& screen, const Damage& damage, std::uint32_t* argb,
+                                             std::size_t pitch) {
+  std::vector<PictureRect> areas;
+  const ScreenRows rows{screen};
+  for (const PixelRect& changed : damage.Rects()) {
+    const PictureRect area = AreaOf(changed);
+    if (area.width <= 0 || area.height <= 0) continue;
+    DrawRows(rows, argb, pitch, area);
+    areas.push_back(area);
+  }
+  return areas;
+}
+
+PictureRect ScaledPicture::AreaOf(const PixelRect& changed) const {
+  if (wholeScale_ > 0) {
+    return {changed.x * wholeScale_, changed.y * wholeScale_, changed.width * wholeScale_, changed.height * wholeScale_};
+  }
+  // The output pixels whose taps reach into the rectangle: the first whose
+  // second tap is at or past its start, up to the last whose first tap is
+  // at or before its end. Both taps only grow along the output.
+  const int right = changed.x + changed.width - 1, bottom = changed.y + changed.height - 1;
+  const auto left = std::lower_bound(columns_.to.begin(), columns_.to.end(), static_cast<std::uint32_t>(changed.x));
+  const auto end = std::upper_bound(columns_.from.begin(), columns_.from.end(), static_cast<std::uint32_t>(right));
+  const auto secondRow = [](const ScaleTap& tap) { return tap.source + (tap.weight != 0 ? 1 : 0); };
+  const auto top = std::partition_point(rows_.begin(), rows_.end(), [&](const ScaleTap& tap) { return secondRow(tap) < changed.y; });
+  const auto below = std::partition_point(rows_.begin(), rows_.end(), [&](const ScaleTap& tap) { return tap.source <= bottom; });
+  const int x = static_cast<int>(left - columns_.to.begin()), y = static_cast<int>(top - rows_.begin());
+  return {x, y, static_cast<int>(end - columns_.from.begin()) - x, static_cast<int>(below - rows_.begin()) - y};
 }
 
 template <typename RowOf>
-void ScaledPicture::DrawRows(const RowOf& rowOf, std::uint32_t* argb, std::size_t pitch) {
-  const std::size_t width = static_cast<std::size_t>(width_);
+void ScaledPicture::DrawRows(const RowOf& rowOf, std::uint32_t* argb, std::size_t pitch, const PictureRect& area) {
+  const std::size_t first = static_cast<std::size_t>(area.x), width = static_cast<std::size_t>(area.width);
   if (wholeScale_ > 0) {
     // Each screen row widened once, then streamed into each of its rows.
-    for (int row = 0; row < kScreenHeight; ++row, argb += wholeScale_ * pitch) {
-      rowOf(row, converted_.data());
+    const int firstColumn = area.x / wholeScale_, endColumn = (area.x + area.width + wholeScale_ - 1) / wholeScale_;
+    for (int y = area.y; y < area.y + area.height;) {
+      const int row = y / wholeScale_;
+      rowOf(row, converted_.data(), firstColumn, endColumn);
       const std::uint32_t* widened = converted_.data();
       if (wholeScale_ > 1) {
-        Replicate(converted_.data(), wholeScale_, mixed_.data());
+        Replicate(converted_.data(), wholeScale_, mixed_.data(), firstColumn, endColumn);
         widened = mixed_.data();
       }
-      for (int copy = 0; copy < wholeScale_; ++copy) StreamRow(widened, argb + copy * pitch, width);
+      for (const int end = std::min((row + 1) * wholeScale_, area.y + area.height); y < end; ++y) {
+        StreamRow(widened + first, argb + static_cast<std::size_t>(y) * pitch + first, width);
+      }
     }
   } else {
-    widenedRow_[0] = widenedRow_[1] = -1;  // a new picture
-    for (int y = 0; y < height_; ++y, argb += pitch) {
+    // The screen columns the area's taps read.
+    widenFirst_ = first;
+    widenEnd_ = first + width;
+    sourceFirst_ = static_cast<int>(columns_.from[first]);
+    sourceEnd_ = static_cast<int>(columns_.to[first + width - 1]) + 1;
+    widenedRow_[0] = widenedRow_[1] = -1;  // a new area
+    for (int y = area.y; y < area.y + area.height; ++y) {
       const ScaleTap tap = rows_[static_cast<std::size_t>(y)];
       const std::uint32_t* row = Widened(rowOf, tap.source);
       if (tap.weight != 0) {
-        FastestMixing().mixRows(row, Widened(rowOf, tap.source + 1), tap.weight, mixed_.data(), width);
+        FastestMixing().mixRows(row + first, Widened(rowOf, tap.source + 1) + first, tap.weight, mixed_.data() + first,
+                                width);
         row = mixed_.data();
       }
-      StreamRow(row, argb, width);
+      StreamRow(row + first, argb + static_cast<std::size_t>(y) * pitch + first, width);
     }
   }
 #ifdef VGADEMO_X86_SHUFFLES
@@ -391,9 +455,9 @@ const std::uint32_t* ScaledPicture::Widened(const RowOf& rowOf, int row) {
   // Rows are asked for in order: the slot of the earlier row is free.
   const int slot = widenedRow_[0] < widenedRow_[1] ? 0 : 1;
   widenedRow_[slot] = row;
-  rowOf(row, converted_.data());
+  rowOf(row, converted_.data(), sourceFirst_, sourceEnd_);
   std::uint32_t* out = widened_[slot].data();
-  FastestMixing().widen(converted_.data(), columns_, out, 0);
+  FastestMixing().widen(converted_.data(), columns_, out, widenFirst_, widenEnd_);
   return out;
 }
 

@@ -93,6 +93,12 @@ class ScaledPicture {
 
   void Draw(const Screen& screen, std::uint32_t* argb, std::size_t pitch);
   void Draw(const std::uint32_t* picture, std::uint32_t* argb, std::size_t pitch);
+  // Only the output pixels that the damaged screen pixels reach through the
+  // taps, blended edges included, each exactly as the whole picture has it;
+  // the areas drawn, in output pixels, some of them perhaps overlapping.
+  std::vector<PictureRect> Draw(const Screen& screen, const Damage& damage, std::uint32_t* argb, std::size_t pitch);
+  // The output pixels whose taps read any pixel of the screen rectangle.
+  PictureRect AreaOf(const PixelRect& changed) const;
 
   // The columns' taps as a row is widened: screen pixels from and to (the
   // same where the weight is 0) mixed by weight; and for each block of eight
@@ -105,9 +111,12 @@ class ScaledPicture {
   };
 
  private:
+  // rowOf(row, into, first, end) puts at least pixels [first, end) of a
+  // screen row in ARGB at into[first].
   template <typename RowOf>
-  void DrawRows(const RowOf& rowOf, std::uint32_t* argb, std::size_t pitch);
-  // Screen row `row` as it stands in output pixels along the row.
+  void DrawRows(const RowOf& rowOf, std::uint32_t* argb, std::size_t pitch, const PictureRect& area);
+  // Screen row `row` as it stands in output pixels along the row, at least
+  // [widenFirst_, widenEnd_) of it.
   template <typename RowOf>
   const std::uint32_t* Widened(const RowOf& rowOf, int row);
 
@@ -119,6 +128,8 @@ class ScaledPicture {
   std::vector<std::uint32_t> mixed_;       // one output row, before it is streamed out
   std::vector<std::uint32_t> widened_[2];  // two screen rows widened
   int widenedRow_[2] = {-1, -1};
+  std::size_t widenFirst_ = 0, widenEnd_ = 0;  // the output columns of the area being drawn
+  int sourceFirst_ = 0, sourceEnd_ = 0;        // the screen columns their taps read
 };
 
 // Lines of text broken to the grid's width, one grid row each.

@@ -34,7 +34,7 @@ void HeadlessPlatform::FillTypeAhead(TypeAhead& typeAhead) {
 void HeadlessPlatform::AfterPoll(std::uint64_t pollNumber) {
   pollsMade_ = pollNumber;
   EndRunOnStopSignal();
-  if (options_.maxPolls && pollNumber >= *options_.maxPolls) throw RunEnded{EndReason::MaxPolls, 0};
+  if (options_.maxPolls && pollNumber >= *options_.maxPolls) throw RunEnded{EndReason::MaxPolls, kSuccessStatus};
 }
 
 std::int32_t HeadlessPlatform::TimeOfDayHundredths() {

@@ -23,16 +23,43 @@ constexpr std::array<NamedKey, 27> kNamedKeys = {{
     {"ins", {0, 82}},   {"del", {0, 83}},
 }};
 
+// The names of one character: a letter or a digit, which is its own code.
+constexpr std::string_view kCharacterRanges[] = {"az", "09"};
+
 }  // namespace
 
 std::optional<KeyEntry> KeyByName(std::string_view name) {
-  if (name.size() == 1 && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9'))) {
+  const auto within = [&](std::string_view range) { return name[0] >= range[0] && name[0] <= range[1]; };
+  if (name.size() == 1 && std::any_of(std::begin(kCharacterRanges), std::end(kCharacterRanges), within)) {
     return KeyEntry{static_cast<std::uint8_t>(name[0]), 0};
   }
   for (const NamedKey& named : kNamedKeys) {
     if (named.name == name) return named.key;
   }
   return std::nullopt;
+}
+
+std::string KeyNames() {
+  std::string names;
+  for (const std::string_view range : kCharacterRanges) names += std::string{range[0], '-', range[1], ' '};
+  // "f12" as "f" and 12; a name without a number has none.
+  const auto numbered = [](std::string_view name) {
+    const std::size_t at = std::min(name.find_first_of("0123456789"), name.size());
+    int number = -1;
+    std::from_chars(name.data() + at, name.data() + name.size(), number);
+    return std::pair{name.substr(0, at), number};
+  };
+  // A run of names numbered one after another, such as f1 to f12, is one.
+  for (std::size_t first = 0, last = 0; first < kNamedKeys.size(); first = ++last) {
+    const auto [prefix, number] = numbered(kNamedKeys[first].name);
+    while (number >= 0 && last + 1 < kNamedKeys.size() &&
+           numbered(kNamedKeys[last + 1].name) == std::pair{prefix, number + static_cast<int>(last - first) + 1}) {
+      ++last;
+    }
+    names += std::string(kNamedKeys[first].name) + (last > first ? "-" + std::string(kNamedKeys[last].name) : "") + " ";
+  }
+  names.pop_back();
+  return names;
 }
 
 std::optional<std::vector<ScriptedKey>> ParseKeyScript(std::string_view script, std::string& error) {

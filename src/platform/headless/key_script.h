@@ -19,6 +19,10 @@ struct ScriptedKey {
 // The key a US PC keyboard gives for a name such as "a", "esc", "f1", "pgdn".
 std::optional<KeyEntry> KeyByName(std::string_view name);
 
+// Every name KeyByName knows, runs of numbered ones as one:
+// "a-z 0-9 space ... f1-f12 ... del".
+std::string KeyNames();
+
 // Parses a key script; on error returns nullopt and names the bad item in
 // `error`. Keys come back in script order.
 std::optional<std::vector<ScriptedKey>> ParseKeyScript(std::string_view script, std::string& error);

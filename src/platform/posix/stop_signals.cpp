@@ -36,7 +36,7 @@ void ReleaseStopSignals() {
 }
 
 void EndRunOnStopSignal() {
-  if (gPending != 0) throw RunEnded{EndReason::Signal, 128 + gPending};
+  if (gPending != 0) throw RunEnded{EndReason::Signal, kSignalStatusBase + gPending};
 }
 
 }  // namespace vgademo

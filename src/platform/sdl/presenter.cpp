@@ -1,6 +1,7 @@
 #include "platform/sdl/presenter.h"
 
 #include <optional>
+#include <vector>
 
 namespace vgademo {
 namespace {
@@ -9,41 +10,58 @@ class SurfacePicture final : public Presenter {
  public:
   SurfacePicture(SDL_Window* window, PictureScale scale) : window_(window), scale_(scale) {}
 
-  void Show(const Screen& screen, bool windowChanged) override { ShowFrom(screen, windowChanged); }
-  void Show(const std::uint32_t* picture, bool windowChanged) override { ShowFrom(picture, windowChanged); }
+  void Show(const Screen& screen, const Damage& damage, bool windowChanged) override {
+    SDL_Surface* surface = Surface(windowChanged);
+    if (surface == nullptr) return;
+    if (whole_) return ShowWhole(screen, surface);
+    if (damage.empty() || place_.width <= 0 || place_.height <= 0) return;  // nothing new to send
+    rects_.clear();
+    for (const PictureRect& area : picture_->Draw(screen, damage, PlaceIn(surface), Pitch(surface))) {
+      rects_.push_back({place_.x + area.x, place_.y + area.y, area.width, area.height});
+    }
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+  }
+  void Show(const std::uint32_t* picture, bool windowChanged) override {
+    if (SDL_Surface* surface = Surface(windowChanged); surface != nullptr) ShowWhole(picture, surface);
+  }
   bool WaitsForRefresh() const override { return false; }
 
  private:
-  template <typename Source>
-  void ShowFrom(const Source& source, bool windowChanged) {
+  // The window's surface, and whether all of it is to be drawn and sent.
+  SDL_Surface* Surface(bool windowChanged) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr) return;
+    if (surface == nullptr) return nullptr;
     // SDL makes the surface anew whenever the window's size changes.
-    const bool whole = windowChanged || !picture_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_;
-    if (whole) {
+    whole_ = windowChanged || !picture_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_;
+    if (whole_) {
       surfaceWidth_ = surface->w;
       surfaceHeight_ = surface->h;
-      SDL_FillRect(surface, nullptr, 0);
       place_ = FitPicture(surface->w, surface->h, scale_);
       if (!picture_ || picture_->width() != place_.width || picture_->height() != place_.height) {
         picture_.emplace(place_.width, place_.height);
       }
     }
-    const std::size_t pitch = static_cast<std::size_t>(surface->pitch) / sizeof(std::uint32_t);
-    picture_->Draw(source, static_cast<std::uint32_t*>(surface->pixels) + place_.y * pitch + place_.x, pitch);
-    if (whole) {
-      SDL_UpdateWindowSurface(window_);
-    } else if (place_.width > 0 && place_.height > 0) {
-      const SDL_Rect changed{place_.x, place_.y, place_.width, place_.height};
-      SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
-    }
+    return surface;
+  }
+  static std::size_t Pitch(const SDL_Surface* surface) { return static_cast<std::size_t>(surface->pitch) / sizeof(std::uint32_t); }
+  std::uint32_t* PlaceIn(SDL_Surface* surface) const {
+    return static_cast<std::uint32_t*>(surface->pixels) + place_.y * Pitch(surface) + place_.x;
+  }
+  // Border and picture, all sent.
+  template <typename Source>
+  void ShowWhole(const Source& source, SDL_Surface* surface) {
+    SDL_FillRect(surface, nullptr, 0);
+    picture_->Draw(source, PlaceIn(surface), Pitch(surface));
+    SDL_UpdateWindowSurface(window_);
   }
 
   SDL_Window* window_;
   PictureScale scale_;
   int surfaceWidth_ = 0, surfaceHeight_ = 0;
+  bool whole_ = true;
   PictureRect place_{};
   std::optional<ScaledPicture> picture_;
+  std::vector<SDL_Rect> rects_;
 };
 
 class RendererPicture final : public Presenter {
@@ -64,7 +82,10 @@ class RendererPicture final : public Presenter {
   RendererPicture(const RendererPicture&) = delete;
   RendererPicture& operator=(const RendererPicture&) = delete;
 
-  void Show(const Screen& screen, bool) override {
+  // A renderer's present shows a whole new frame: a frame with any damage
+  // is converted and drawn whole.
+  void Show(const Screen& screen, const Damage& damage, bool windowChanged) override {
+    if (damage.empty() && !windowChanged) return;
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {

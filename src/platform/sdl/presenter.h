@@ -1,8 +1,8 @@
 #pragma once
 // How the window shows the picture. Without a GPU the picture is scaled
 // straight into SDL's window surface, which the display takes as it is (over
-// X, shared memory), and its black border is cleared only when the window
-// changes. With one, a renderer on the GPU scales it, its presents waiting for
+// X, shared memory): only the damaged parts, and its black border only when
+// the window changes. With one, a renderer on the GPU scales it, its presents waiting for
 // the display's refresh.
 #include <SDL.h>
 
@@ -19,8 +19,10 @@ class Presenter {
   virtual ~Presenter() = default;
   // The screen through its palette, or a 640x480 ARGB picture, shown in its
   // place in the window. windowChanged: the window was shown, exposed or
-  // resized since the last, and is drawn whole, border and all.
-  virtual void Show(const Screen& screen, bool windowChanged) = 0;
+  // resized since the last, and is drawn whole, border and all. Otherwise
+  // the screen's damage since the last is enough: where a presenter can, it
+  // draws and sends only that, and nothing at all when there is none.
+  virtual void Show(const Screen& screen, const Damage& damage, bool windowChanged) = 0;
   virtual void Show(const std::uint32_t* picture, bool windowChanged) = 0;
   // Whether a present waits for the display's refresh.
   virtual bool WaitsForRefresh() const = 0;

@@ -14,12 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/common/fault_screen.h"
+#include "platform/common/picture.h"
 #include "platform/posix/stop_signals.h"
 #include "platform/sdl/key_translation.h"
-#include "platform/common/picture.h"
 #include "platform/sdl/x11_watch.h"
-#include "sequencer/sequencer.h"
-#include "services/numbers.h"
 
 namespace vgademo {
 namespace {
@@ -173,13 +172,6 @@ SDL_Point WindowedSize(int display, const SDL_DisplayMode& desktop) {
   return {kScreenWidth * scale, kScreenHeight * scale};
 }
 
-// "vgademo: 4 Specks and wanderer", or the program's name alone before the
-// first effect.
-std::string WindowTitle(int effect) {
-  if (effect < 1 || effect > kEffectCount) return "vgademo";
-  return "vgademo: " + std::to_string(effect) + " " + std::string(EffectName(static_cast<Effect>(effect)));
-}
-
 // Whether SDL's first renderer draws on a GPU, tried on a hidden window: the
 // window that shows the picture is then made once, with the visual of the
 // renderer it gets. A GL renderer on a software rasterizer (no GPU driver, a
@@ -294,7 +286,9 @@ bool SdlPlatform::CreateOwnWindow(int display, const SDL_DisplayMode& desktop, s
   }
   const bool gpu = !AddressSpaceLimited() && RendersOnGpu();
   if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  window_ = SDL_CreateWindow(WindowTitle(0).c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+  // Named by the program alone until the run hands its title in.
+  shownTitle_ = "vgademo";
+  window_ = SDL_CreateWindow(shownTitle_.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                              SDL_WINDOWPOS_CENTERED_DISPLAY(display), size.x, size.y, flags);
   if (window_ == nullptr) {
     error = DisplayOf(SDL_GetCurrentVideoDriver()) + " (" + SDL_GetError() + ")";
@@ -316,7 +310,7 @@ bool SdlPlatform::CreateOwnWindow(int display, const SDL_DisplayMode& desktop, s
 bool SdlPlatform::TakeExistingWindow(std::string& error, int& status) {
   const auto id = FindX11Window(options_.existing->id, error);
   if (!id) {
-    status = kNoWindowStatus;
+    status = kUsageStatus;
     return false;
   }
   // From here its disappearance, even while SDL takes it, ends the run as
@@ -337,18 +331,11 @@ bool SdlPlatform::TakeExistingWindow(std::string& error, int& status) {
 
 void SdlPlatform::AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) {
   screen_ = &screen;
-  if (pixels != 0 || request == Request::PaletteChange) screenChanged_ = true;
+  damage_.Add(screen.damage);
   if (pacer_->Charge(request, pixels)) pacer_->Check(*this);
 }
 
-void SdlPlatform::FillTypeAhead(TypeAhead& typeAhead) {
-  // Keys wait here only while no poll runs, so the full buffer drops them
-  // just as it would have when they came.
-  while (const auto key = pending_.Pop()) {
-    if (typeAhead.Push(*key) && key->character == kEscapeCode) escapeQueued_ = true;
-  }
-  translator_.ForgetEscape();
-}
+void SdlPlatform::FillTypeAhead(TypeAhead& typeAhead) { keys_.FillTypeAhead(typeAhead); }
 
 void SdlPlatform::AfterPoll(std::uint64_t) {
   if (pacer_->ChargePoll()) pacer_->Check(*this);
@@ -364,7 +351,7 @@ void SdlPlatform::SleepUntil(Nanos deadline) {
   for (;;) {
     PumpEvents();
     const Nanos now = Now();
-    if (now >= deadline || EscapeWaiting()) return;
+    if (now >= deadline || keys_.EscapeWaiting()) return;
     // Woken early by any event, which the next turn takes in.
     SDL_WaitEventTimeout(nullptr, static_cast<int>((deadline - now + 999'999) / 1'000'000));
   }
@@ -379,10 +366,10 @@ void SdlPlatform::PumpEvents() {
 }
 
 void SdlPlatform::ShowTitle() {
-  if (options_.existing || !effect_) return;
-  if (const int effect = effect_(); effect != titleEffect_) {
-    titleEffect_ = effect;
-    SDL_SetWindowTitle(window_, WindowTitle(effect).c_str());
+  if (options_.existing || !title_) return;
+  if (const std::string_view title = title_(); title != shownTitle_) {
+    shownTitle_ = title;
+    SDL_SetWindowTitle(window_, shownTitle_.c_str());
   }
 }
 
@@ -418,15 +405,15 @@ void SdlPlatform::ToggleFullScreen() {
 
 void SdlPlatform::Handle(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT: throw RunEnded{EndReason::WindowClosed, 0};
+    case SDL_QUIT: throw RunEnded{EndReason::WindowClosed, kSuccessStatus};
     case SDL_KEYDOWN:
       // Keys typed into another client's window are not the program's,
       // whatever SDL hears of them.
       if (options_.existing) break;
-      SdlKeyDown(translator_, event.key.keysym);  // which enters nothing for a host key
+      SdlKeyDown(keys_.translator(), event.key.keysym);  // which enters nothing for a host key
       ActOnHostKey(event.key);
       break;
-    case SDL_TEXTINPUT: translator_.Text(event.text.text); break;
+    case SDL_TEXTINPUT: keys_.translator().Text(event.text.text); break;
     case SDL_WINDOWEVENT: redraw_ = true; break;  // shown, exposed, resized: the picture again
     case SDL_SYSWMEVENT: NoteSystemEvent(event); break;
     default: break;
@@ -434,29 +421,29 @@ void SdlPlatform::Handle(const SDL_Event& event) {
 }
 
 void SdlPlatform::Present() {
-  if ((!screenChanged_ && !redraw_) || EscapeWaiting()) return;
+  if ((damage_.empty() && !redraw_) || keys_.EscapeWaiting()) return;
   Draw(redraw_);
-  screenChanged_ = redraw_ = false;
+  damage_.Clear();
+  redraw_ = false;
 }
 
 void SdlPlatform::Draw(bool windowChanged) {
   if (faultScreen_.empty()) {
-    presenter_->Show(*screen_, windowChanged);
+    presenter_->Show(*screen_, damage_, windowChanged);
   } else {
     presenter_->Show(faultScreen_.data(), windowChanged);
   }
 }
 
 void SdlPlatform::ShowFault(const Screen& screen, std::string_view message) {
-  std::fprintf(stderr, "%.*s\n%.*s\n", static_cast<int>(message.size()), message.data(),
-               static_cast<int>(kReturnPrompt.size()), kReturnPrompt.data());
+  WriteFaultPrompt(message);
   showingFault_ = true;
   if (!presenter_) return;
   screen_ = &screen;
   try {
     std::vector<std::uint32_t> picture(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
     ConvertScreen(screen, picture.data(), kScreenWidth);
-    DrawTextRows(GridLines({message, kReturnPrompt}), picture.data(), kScreenWidth);
+    DrawFaultText(message, picture.data(), kScreenWidth);
     faultScreen_ = std::move(picture);
   } catch (...) {
     // Without memory for the picture the prompt is on standard error alone.

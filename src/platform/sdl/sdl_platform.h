@@ -14,16 +14,12 @@
 
 #include "platform/common/pacer.h"
 #include "platform/common/pc_clock.h"
-#include "platform/common/pc_keyboard.h"
+#include "platform/common/live_keys.h"
 #include "platform/sdl/presenter.h"
-#include "platform/sdl/window_module.h"
-#include "platform/sdl/window_options.h"
+#include "platform/common/window_platform.h"
+#include "platform/common/window_options.h"
 
 namespace vgademo {
-
-// The window the command line or the environment named is not there: the
-// status of a bad command line.
-inline constexpr int kNoWindowStatus = 2;
 
 class SdlPlatform final : public WindowPlatform, private PaceHost {
  public:
@@ -36,7 +32,7 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
   void OnDisplayLost(std::function<int(const RunEnded&)> finish) override { displayLost_ = std::move(finish); }
-  void FollowEffect(std::function<int()> effect) override { effect_ = std::move(effect); }
+  void FollowTitle(std::function<std::string_view()> title) override { title_ = std::move(title); }
   void OnPrintScreen(std::function<void()> save) override { printScreen_ = std::move(save); }
 
   void AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) override;
@@ -66,19 +62,15 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
   bool ActOnHostKey(const SDL_KeyboardEvent& key);
   void ToggleFullScreen();
   void ShowTitle();
-  // An Escape is on its way to a poll, which will end the run. Until then
-  // the drawing is neither held back nor shown, so that the run ends at once
-  // even where an effect draws for seconds without polling.
-  bool EscapeWaiting() const { return escapeQueued_ || translator_.escapeEntered(); }
   // The picture as it stands, in its place; windowChanged draws the border
   // too.
   void Draw(bool windowChanged);
 
   WindowOptions options_;
   std::function<int(const RunEnded&)> displayLost_;
-  std::function<int()> effect_;
+  std::function<std::string_view()> title_;
   std::function<void()> printScreen_;
-  int titleEffect_ = 0;       // the effect the title names; 0 for none
+  std::string shownTitle_;    // the title the window has
   bool windowSized_ = false;  // the window has had a size of its own, out of full screen
   bool showingFault_ = false;
   bool started_ = false;
@@ -88,12 +80,10 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
 
   const Screen* screen_;                   // the services' screen, known from the first request
   std::vector<std::uint32_t> faultScreen_;  // the fault's picture, once it shows
-  bool screenChanged_ = false;             // since it was last shown
+  Damage damage_;                          // since the screen was last shown
   bool redraw_ = true;                     // the window needs the picture again
 
-  TypeAhead pending_;  // keys taken in since the last poll
-  KeyTranslator translator_{pending_};
-  bool escapeQueued_ = false;  // in the program's buffer: a poll will take it
+  LiveKeys keys_;
   LocalClock clock_;
   int refreshHertz_ = 60;
 };

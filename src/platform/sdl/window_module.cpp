@@ -1,5 +1,5 @@
-// The window module's entry (see window_module.h).
-#include "platform/sdl/window_module.h"
+// The window module's entry (see platform/common/window_platform.h).
+#include "platform/common/window_platform.h"
 
 #include <type_traits>
 

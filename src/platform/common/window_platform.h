@@ -1,17 +1,17 @@
 #pragma once
-// The window platform as the vgademo command reaches it: built as a module of
-// its own (vgademo-window.so) that only a window run loads, so that a
-// headless run maps no display library. Nothing here needs SDL.
+// A window platform as the vgademo command reaches it: the platform
+// interface and what the command hands a window besides. The SDL window is
+// built as a module of its own (vgademo-window.so) that only a window run
+// loads, so that a headless run maps no display library; nothing here needs
+// SDL.
 #include <functional>
 #include <string>
+#include <string_view>
 
-#include "platform/sdl/window_options.h"
+#include "platform/common/window_options.h"
 #include "services/platform.h"
 
 namespace vgademo {
-
-// No display to open, or the display lost while the program runs.
-inline constexpr int kNoDisplayStatus = 3;
 
 class WindowPlatform : public Platform {
  public:
@@ -19,8 +19,9 @@ class WindowPlatform : public Platform {
   // its end: this writes what it leaves behind, for the ending given, and
   // returns the exit status. Without it the status is kNoDisplayStatus.
   virtual void OnDisplayLost(std::function<int(const RunEnded&)> finish) = 0;
-  // The effect that runs, which the window's title names.
-  virtual void FollowEffect(std::function<int()> effect) = 0;
+  // The window's title as the run goes on, read while the window takes its
+  // events in: it names the effect that runs.
+  virtual void FollowTitle(std::function<std::string_view()> title) = 0;
   // What PrintScreen does.
   virtual void OnPrintScreen(std::function<void()> save) = 0;
   // The display's refresh rate, which the frames of a recording follow.

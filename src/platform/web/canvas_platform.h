@@ -1,0 +1,61 @@
+#pragma once
+// The page's picture, in front of the platform that gives the keys and the
+// clock (the page's own input, or the headless platform for the
+// deterministic run): the screen on a <canvas>, sharp and at 4:3 with a black
+// border by the window's scale rule; the drawing paced by the window's cost
+// model (pacer.h), waiting by giving the browser its turn and shown once per
+// animation frame; the fault screen.
+#include <emscripten/html5.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/common/live_keys.h"
+#include "platform/common/pacer.h"
+#include "platform/common/picture.h"
+#include "services/forwarding_platform.h"
+
+namespace vgademo {
+
+class CanvasPlatform final : public ForwardingPlatform, private PaceHost {
+ public:
+  // At `speed` times the classic pace (nullopt: unpaced). `keys`: the live
+  // keys, whose Escape on its way to a poll stops the drawing from being
+  // held back or shown; nullptr where the keys are scripted.
+  CanvasPlatform(Platform& input, std::optional<double> speed, PictureScale scale, const LiveKeys* keys);
+  CanvasPlatform(const CanvasPlatform&) = delete;
+  CanvasPlatform& operator=(const CanvasPlatform&) = delete;
+
+  void AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) override;
+  void AfterPoll(std::uint64_t pollNumber) override;
+  void ShowFault(const Screen& screen, std::string_view message) override;
+  // The canvas keeps the last picture.
+  void RestoreStartMode() override;
+
+ private:
+  Nanos Now() override;
+  void SleepUntil(Nanos deadline) override;
+  void Present() override;
+  void PumpEvents() override {}  // events come in while the page waits
+
+  static EM_BOOL OnResize(int type, const EmscriptenUiEvent* event, void* self);
+  void Place();
+  bool EscapeWaiting() const { return keys_ != nullptr && keys_->EscapeWaiting(); }
+  // The rows of the screen that changed since the last call into picture_,
+  // in the canvas's byte order: the band [first, end) that holds them.
+  struct Rows {
+    int first, end;
+  };
+  Rows Convert(const Screen& screen);
+
+  PictureScale scale_;
+  const LiveKeys* keys_;
+  Pacer pacer_;
+  const Screen* screen_ = nullptr;  // the services' screen, known from the first request
+  bool screenChanged_ = false;      // since the picture was last put
+  std::vector<std::uint32_t> picture_;
+  Screen shown_;  // what picture_ shows
+};
+
+}  // namespace vgademo

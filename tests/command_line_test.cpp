@@ -215,6 +215,13 @@ TEST(PageQuery, ParametersChooseTheRunAsTheirOptionsDo) {
   ASSERT_TRUE(classic) << error;
   EXPECT_EQ(classic->windowOptions.speed, 1.0);
   EXPECT_EQ(classic->windowOptions.scale, PictureScale::Fill);
+  EXPECT_FALSE(classic->embed);
+
+  // The page's own parameter, beside the run's.
+  const auto embedded = ParseQuery("speed=2&embed", error);
+  ASSERT_TRUE(embedded) << error;
+  EXPECT_TRUE(embedded->embed);
+  EXPECT_EQ(embedded->windowOptions.speed, 2.0);
 }
 
 TEST(PageQuery, BadParametersAreRefusedWithTheirReason) {
@@ -237,6 +244,10 @@ TEST(PageQuery, BadParametersAreRefusedWithTheirReason) {
       {"max-polls=5", "need --headless"},
       {"headless&max-polls=5&speed=2", "for the window, not --headless"},
       {"speed=1&speed=2", "given more than once"},
+      {"scale=integer&scale=fill", "option --scale given more than once"},
+      {"headless&max-polls=5&scale=fill&scale=fill", "option --scale given more than once"},
+      {"volume%00x=1", "unknown parameter 'volume\\x00x'"},  // shown whole, never cut at the NUL
+      {"headless&keys=1:%1b[2J", "'1:\\x1b[2J'"},
       {"scale=half", "option --scale needs"},
       {"headless&max-polls=5&scale=whole", "option --scale needs"},
       {"volume=11", "unknown parameter 'volume'"},
@@ -247,6 +258,8 @@ TEST(PageQuery, BadParametersAreRefusedWithTheirReason) {
       {"window", "'window' is not for the page"},
       {"report", "'report' is not for the page"},
       {"help", "'help' is not for the page"},
+      {"embed=yes", "parameter 'embed' takes no value"},
+      {"embed&headless", "a headless run needs an end"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -428,6 +428,7 @@ TEST(HeadlessRun, BadCommandLinesExitTwoNamingTheProblem) {
       {{"--headless", "--max-polls", "5", "--cycle", "1e300"}, "--cycle"},
       {{"--headless", "--max-polls", "5", "--start", "13"}, "--start"},
       {{"--headless", "--keys", "18446744073709551615:a,18446744073709551615:esc"}, "past the last poll"},
+      {{"--headless", "--keys", "18446744073709551615:esc"}, "past the last poll"},
       {{"--headless", "--max-polls", "5", "--screenshot", "--report"}, "not the option --report"},
       {{"--headless", "--max-polls", "5", "--screenshot", "--keys=1:a"}, "not the option --keys=1:a"},
       {{"--headless", "--keys", "--max-polls", "5"}, "not the option --max-polls"},
@@ -445,6 +446,29 @@ TEST(HeadlessRun, BadCommandLinesExitTwoNamingTheProblem) {
     EXPECT_EQ(result.status, 2) << joined;
     EXPECT_TRUE(Has(result.err, c.named)) << joined << "-> " << result.err;
     EXPECT_TRUE(result.out.empty()) << joined;
+  }
+}
+
+// What came from outside is echoed with its control bytes escaped: a path
+// or an option cannot recolour the terminal or split the message's line.
+TEST(HeadlessRun, ControlBytesAreEchoedEscaped) {
+  const struct {
+    std::vector<std::string> args;
+    std::string shown;
+  } cases[] = {
+      {{"--headless", "--keys", "1:esc", "--frob\x1b[2Jnicate"}, "'--frob\\x1b[2Jnicate'"},
+      {{"--headless", "--keys", "1:esc", "--screenshot", "/nowhere/a\nb\x7f\xc2\x9b.png"},
+       "/nowhere/a\\x0ab\\x7f\\xc2\\x9b.png"},
+      {{"--headless", "--keys", "1:\x1b]0;title\x07"}, "'1:\\x1b]0;title\\x07'"},
+      {{"--headless", "--keys", "1:esc", "--screenshot", "/nowhere/caf\xc3\xa9.png"}, "caf\xc3\xa9.png"},  // text stays
+  };
+  for (const auto& c : cases) {
+    const BinaryResult result = RunVgademo(c.args);
+    EXPECT_NE(result.status, 0);
+    EXPECT_TRUE(Has(result.err, c.shown)) << result.err;
+    const std::string line = result.err.substr(0, result.err.size() - 1);
+    EXPECT_EQ(std::count_if(line.begin(), line.end(), [](char b) { return b >= 0 && b < 0x20; }), 0) << result.err;
+    EXPECT_EQ(result.err.back(), '\n');
   }
 }
 
@@ -538,6 +562,7 @@ TEST(HeadlessKeys, AnEscapeIsTakenWhenItsTurnInTheBufferComes) {
   std::string fifteen;
   for (int i = 0; i < 15; ++i) fifteen += "1:a,";
   const std::string lastPoll = std::to_string(std::numeric_limits<std::uint64_t>::max());
+  const std::string lastPollMade = std::to_string(std::numeric_limits<std::uint64_t>::max() - 1);
   const struct {
     std::string script;
     std::optional<std::uint64_t> taken;
@@ -550,8 +575,9 @@ TEST(HeadlessKeys, AnEscapeIsTakenWhenItsTurnInTheBufferComes) {
       {fifteen + "2:esc", 16},            // poll 1 took one: room for one more, behind fourteen
       {fifteen + "2:b,2:esc", std::nullopt},
       {fifteen + "2:b,20:esc", 20},
-      {lastPoll + ":esc", std::numeric_limits<std::uint64_t>::max()},
-      {lastPoll + ":a," + lastPoll + ":esc", std::nullopt},  // its turn would come after the last poll
+      {lastPoll + ":esc", std::nullopt},  // the counter's last value: no run gets there
+      {lastPollMade + ":esc", std::numeric_limits<std::uint64_t>::max() - 1},
+      {lastPollMade + ":a," + lastPollMade + ":esc", std::nullopt},  // its turn would come after the last poll
   };
   for (const auto& c : cases) {
     std::string error;

@@ -48,6 +48,16 @@ TEST(PrintScreen, ThePicturesFolderIsTheOneUserDirsNames) {
   WriteFile(home + "/elsewhere/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Elsewhere\"\n");
   EXPECT_EQ(PicturesFolder(home, home + "/elsewhere"), home + "/Elsewhere");
   EXPECT_EQ(PicturesFolder("", ""), "");
+
+  // What is no regular file there is read as no file, and never blocks: a
+  // FIFO without a writer would hang the window until its close.
+  for (const auto make : {+[](const std::string& at) { return mkfifo(at.c_str(), 0600); },
+                          +[](const std::string& at) { return mkdir(at.c_str(), 0700); }}) {
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home + "/.config");
+    ASSERT_EQ(make(home + "/.config/user-dirs.dirs"), 0);
+    EXPECT_EQ(PicturesFolder(home, ""), home + "/Pictures");
+  }
 }
 
 TEST(PrintScreen, NamesCarryTheDateTimeAndEffect) {

@@ -215,12 +215,13 @@ TEST(Recording, FailuresLeaveNoPartialFile) {
   const auto entries = std::distance(std::filesystem::directory_iterator(mount), {});
   std::system(("umount " + mount).c_str());
   EXPECT_EQ(full.status, 4);
-  EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+  EXPECT_NE(full.err.find("No space left on device; the recording stops, the run goes on"), std::string::npos)
+      << "told when it happens: " << full.err;
   EXPECT_NE(full.out.find("\"end\": \"max-polls\""), std::string::npos) << "the run goes on to its end";
   EXPECT_EQ(entries, 0);
 }
 
-TEST(Recording, BadScalesAreRefused) {
+TEST(Recording, BadScalesAndLimitsAreRefused) {
   for (const std::vector<std::string>& args : {
            std::vector<std::string>{"--record", "x.gif", "--record-scale", "0"},
            {"--record", "x.gif", "--record-scale", "9"},
@@ -228,13 +229,45 @@ TEST(Recording, BadScalesAreRefused) {
            {"--record", "x.gif", "--record-scale", "-2"},
            {"--record", "x.gif", "--record-scale"},
            {"--record-scale", "2"},
+           {"--record", "x.gif", "--record-limit", "0"},
+           {"--record", "x.gif", "--record-limit", "1.5G"},
+           {"--record", "x.gif", "--record-limit", "12T"},
+           {"--record", "x.gif", "--record-limit", "G"},
+           {"--record", "x.gif", "--record-limit", "-5M"},
+           {"--record", "x.gif", "--record-limit", "18446744073709552G"},
+           {"--record-limit", "5M"},
        }) {
     std::vector<std::string> run = {"--headless", "--max-polls", "10"};
     run.insert(run.end(), args.begin(), args.end());
     const BinaryResult result = RunVgademo(run);
     EXPECT_EQ(result.status, 2) << args.back();
-    EXPECT_NE(result.err.find("--record-scale"), std::string::npos) << result.err;
+    const std::string option = args[args.size() >= 3 ? 2 : 0];
+    EXPECT_NE(result.err.find(option), std::string::npos) << result.err;
   }
+}
+
+// At its limit the recording stops, says so, and stays a whole GIF within
+// the limit; the run goes on to its end. A limit that cannot hold even the
+// first frame is a recording that could not be written.
+TEST(Recording, ALimitStopsTheRecordingThere) {
+  const std::string path = ScratchDir() + "limited.gif";
+  const BinaryResult limited = RunVgademo(
+      {"--headless", "--keys", "2:a", "--max-polls", "100000", "--record", path, "--record-limit", "200K", "--report"});
+  EXPECT_EQ(limited.status, 0) << limited.err;
+  EXPECT_NE(limited.err.find("stopped at its limit of 200000 bytes"), std::string::npos) << limited.err;
+  EXPECT_NE(limited.out.find("\"end\": \"max-polls\""), std::string::npos);
+  EXPECT_LE(std::filesystem::file_size(path), 200'000u);
+  EXPECT_GT(std::filesystem::file_size(path), 150'000u) << "frames up to the limit";
+  const auto gif = DecodeGif(path);
+  ASSERT_TRUE(gif);
+  EXPECT_GT(gif->delays.size(), 10u);
+
+  std::remove(path.c_str());
+  const BinaryResult tiny =
+      RunVgademo({"--headless", "--keys", "2:a", "--max-polls", "1000", "--record", path, "--record-limit", "50"});
+  EXPECT_EQ(tiny.status, 4);
+  EXPECT_NE(tiny.err.find("cannot hold the first frame"), std::string::npos) << tiny.err;
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

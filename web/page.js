@@ -1,10 +1,14 @@
 // The page around the program: loads it, shows its pictures on the canvas,
+// takes taps and the control bar, keeps the screen awake while it runs,
 // and leaves the run's outcome on window.vgademo for tests and shared links.
 'use strict';
 (() => {
+  const root = document.documentElement;
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
   const message = document.getElementById('message');
+  const controls = document.getElementById('controls');
+  const [nextButton, fullScreenButton, endButton] = ['next', 'full-screen', 'end'].map((id) => document.getElementById(id));
   const [width, height] = [canvas.width, canvas.height];
 
   const show = (text, isError) => {
@@ -17,12 +21,14 @@
     console.error(text);
     canvas.hidden = true;
     show(text, true);
+    stopped();
   };
 
   window.vgademo = {
     report: undefined,  // what --report prints, once the run has ended
     error: undefined,   // why no run started or the run stopped
     frames: 0,          // pictures shown
+    effect: undefined,  // the effect now shown, 1 to 12
     // The screen now: 640x480 attributes, one byte a pixel, and the 16
     // palette entries as [red, green, blue], 6 bits each; null before a run.
     screen() {
@@ -34,6 +40,37 @@
       for (let a = 0; a < 16; ++a) entries.push(Array.from(heap.subarray(palette + 3 * a, palette + 3 * a + 3)));
       return { attributes: heap.slice(pixels, pixels + width * height), palette: entries };
     },
+  };
+
+  // The screen stays awake while the run is shown: the lock is let go when
+  // the page is hidden (as the browser would) and taken again when it shows.
+  // A browser that refuses it lets the screen sleep, nothing more.
+  let running = false;
+  let lock = null;
+  let locking = null;
+  // A frame whose host page does not allow the lock does not ask for it.
+  const mayLock = navigator.wakeLock && (!document.featurePolicy || document.featurePolicy.allowsFeature('screen-wake-lock'));
+  const keepAwake = async () => {
+    const shown = document.visibilityState === 'visible';
+    if (lock && !shown) lock.release();
+    if (!running || !shown || lock || locking || !mayLock) return;
+    try {
+      locking = navigator.wakeLock.request('screen');
+      lock = await locking;
+      lock.addEventListener('release', () => { lock = null; });
+      if (!running) lock.release();
+    } catch {
+      lock = null;
+    } finally {
+      locking = null;
+    }
+  };
+  document.addEventListener('visibilitychange', keepAwake);
+  const stopped = () => {
+    running = false;
+    root.classList.remove('running');
+    if (lock) lock.release();
+    for (const button of [nextButton, endButton]) button.hidden = true;
   };
 
   // The program's picture, 640x480, goes to `stage`; the canvas shows it
@@ -48,6 +85,22 @@
     context.drawImage(stage, 0, first, width, end - first, 0, first * down, width * across, (end - first) * down);
   };
   let image = null;
+
+  // In another page's frame, the run waits for the frame to have the focus:
+  // keys go only to a focused frame.
+  const cover = document.getElementById('cover');
+  const awaitFocus = () => new Promise((started) => {
+    const start = () => {
+      window.removeEventListener('focus', start);
+      cover.hidden = true;
+      started();
+    };
+    if (document.hasFocus()) return start();
+    cover.hidden = false;
+    window.addEventListener('focus', start);
+    cover.addEventListener('click', () => { window.focus(); start(); }, { once: true });
+  });
+
   window.vgademoPage = {
     // Rows [first, end) of the picture at `address`, RGBA bytes.
     put(heap, address, first, end) {
@@ -69,36 +122,121 @@
       [canvas.width, canvas.height] = [width * across, height * down];  // which clears it
       enlarge(0, height);
     },
+    controlsHaveFocus: () => controls.contains(document.activeElement),
+    effect(effect) {
+      window.vgademo.effect = effect;
+      window.dispatchEvent(new CustomEvent('vgademo-effect', { detail: { effect } }));
+    },
+    awaitFocus,
+    // `playable`: the run takes taps and the bar's keys; a scripted one does not.
+    started(playable) {
+      running = true;
+      root.classList.add('running');
+      for (const button of [nextButton, endButton]) button.hidden = !playable;
+      keepAwake();
+    },
     finish(report, line) {
       window.vgademo.report = JSON.parse(report);
       show(line, false);
+      stopped();
     },
     refuse: fail,
   };
 
-  // Full screen by the button or a double-click; the program fits the
-  // canvas to the new size.
-  const button = document.getElementById('full-screen');
+  // The control bar shows while the mouse moves, at a long press or a tap
+  // near the top, and while it has the focus; it hides itself again.
+  let idle = 0;
+  const wake = () => {
+    root.classList.remove('idle');
+    clearTimeout(idle);
+    idle = setTimeout(() => root.classList.add('idle'), 3000);
+  };
+  wake();
+
+  // None where the browser has no full screen (a phone's Safari) or the
+  // host page's frame does not allow it.
+  fullScreenButton.hidden = !document.fullscreenEnabled;
   const toggleFullScreen = () => {
+    if (!document.fullscreenEnabled) return;
     if (document.fullscreenElement) {
       document.exitFullscreen();
     } else {
-      document.documentElement.requestFullscreen().catch(() => {});
+      root.requestFullscreen().catch(() => {});
     }
   };
-  button.addEventListener('click', () => {
-    button.blur();  // keys are the program's, never the button's
-    toggleFullScreen();
+  document.addEventListener('fullscreenchange', () => {
+    fullScreenButton.setAttribute('aria-pressed', String(document.fullscreenElement !== null));
   });
-  document.addEventListener('dblclick', toggleFullScreen);
-  let idle = 0;
-  const wake = () => {
-    document.body.classList.remove('idle');
-    clearTimeout(idle);
-    idle = setTimeout(() => document.body.classList.add('idle'), 2500);
+  for (const [button, act] of [[nextButton, () => Module._vgademo_next()], [fullScreenButton, toggleFullScreen],
+    [endButton, () => Module._vgademo_end()]]) {
+    button.addEventListener('click', (event) => {
+      // Clicked or tapped, keys go back to the program; from the keyboard
+      // (no pointer, detail 0) the focus stays for the next key.
+      if (event.detail > 0) button.blur();
+      wake();
+      if (running || button === fullScreenButton) act();
+    });
+  }
+  controls.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape') document.activeElement.blur();  // keys are the program's again
+  });
+  controls.addEventListener('focusin', wake);
+
+  // A tap or a click anywhere else moves on, as a key does, once for each
+  // press whatever the pointer: a touch is not counted again as the mouse.
+  // Two fingers are a gesture, not two taps; a second click of a
+  // double-click switches to full screen instead.
+  const kLongPress = 500;  // ms
+  const kNearTop = 56;  // CSS px, the bar's own height and a little more
+  const kDoubleClick = 500;  // ms
+  const presses = new Map();  // pointerId: {x, y, time, counts}
+  let lastClick = { time: -Infinity, x: 0, y: 0 };
+  let pointerType = 'mouse';  // the last press's
+  const near = (a, b, distance) => Math.abs(a.x - b.x) <= distance && Math.abs(a.y - b.y) <= distance;
+  document.addEventListener('pointerdown', (event) => {
+    pointerType = event.pointerType;
+    if (controls.contains(event.target) || event.target === cover) return;
+    if (event.pointerType === 'mouse' && event.button !== 0) return;
+    for (const press of presses.values()) press.counts = false;
+    const press = { x: event.clientX, y: event.clientY, time: event.timeStamp, counts: presses.size === 0 };
+    press.timer = setTimeout(() => { press.counts = false; wake(); }, kLongPress);
+    presses.set(event.pointerId, press);
+  });
+  const release = (event) => {
+    const press = presses.get(event.pointerId);
+    if (!press) return;
+    presses.delete(event.pointerId);
+    clearTimeout(press.timer);
+    if (event.type !== 'pointerup' || !press.counts || !near(press, { x: event.clientX, y: event.clientY }, 24)) return;
+    if (event.pointerType === 'mouse') {
+      const second = event.timeStamp - lastClick.time < kDoubleClick && near(lastClick, press, 4);
+      lastClick = second ? { time: -Infinity, x: 0, y: 0 } : { time: event.timeStamp, x: press.x, y: press.y };
+      if (second) return;  // the dblclick event follows
+    } else if (press.y < kNearTop) {
+      wake();
+      return;
+    }
+    if (running) Module._vgademo_next();
   };
-  document.addEventListener('mousemove', wake);
-  wake();
+  document.addEventListener('pointerup', release);
+  document.addEventListener('pointercancel', release);
+  document.addEventListener('pointermove', (event) => {
+    if (event.pointerType === 'mouse') wake();
+  });
+  document.addEventListener('dblclick', (event) => {
+    if (!controls.contains(event.target)) toggleFullScreen();
+  });
+  // A long press opens no menu while the run goes on.
+  document.addEventListener('contextmenu', (event) => {
+    if (running && pointerType !== 'mouse') event.preventDefault();
+  });
+
+  // Offline after one visit (sw.js), cached once the page has loaded; a
+  // browser without service workers, or one that refuses them, runs the page
+  // all the same.
+  if (navigator.serviceWorker) {
+    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+  }
 
   if (typeof WebAssembly !== 'object') {
     fail('vgademo runs in WebAssembly, which this browser does not have.');

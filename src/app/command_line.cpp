@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cstdint>
 #include <set>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "app/recording.h"
 #include "sequencer/sequencer.h"
 #include "services/exit_status.h"
+#include "services/shown_text.h"
 
 namespace vgademo {
 namespace {
@@ -57,6 +59,23 @@ bool ParseSpeed(std::string_view text, std::optional<double>& speed) {
   if (!ReadDecimal(text, value)) return false;
   if (!(value >= kSlowestSpeed && value <= kFastestSpeed)) return false;
   speed = value;
+  return true;
+}
+
+// A size in bytes: a whole number, 1 or more, with K, M or G for thousands,
+// millions or billions.
+bool ParseSize(std::string_view text, std::uint64_t& bytes) {
+  std::uint64_t unit = 1;
+  if (!text.empty()) {
+    const std::string_view units = "KMG";
+    if (const auto at = units.find(text.back()); at != std::string_view::npos) {
+      for (std::size_t i = 0; i <= at; ++i) unit *= 1000;
+      text.remove_suffix(1);
+    }
+  }
+  std::uint64_t count = 0;
+  if (!ParseWhole(text, count) || count < 1 || count > UINT64_MAX / unit) return false;
+  bytes = count * unit;
   return true;
 }
 
@@ -223,6 +242,12 @@ const std::vector<Option>& Options() {
              return ParseWhole(value, line.recordScale) && line.recordScale >= 1 &&
                     line.recordScale <= Recording::kLargestScale;
            }},
+    Option{"--record-limit", "SIZE", Mode::Any, InPage::Refused,
+           "stop the recording before it grows past SIZE bytes;\n"
+           "K, M or G for thousands, millions, billions\n"
+           "(default 1G); the run goes on",
+           "needs a size in bytes, 1 or more, such as 500M or 2G",
+           [](std::string_view value, CommandLine& line, std::string&) { return ParseSize(value, line.recordLimitBytes); }},
     Option{"--report", "", Mode::Any, InPage::Refused, "print the run's end state as JSON when the run ends", "",
            SetFlag<&CommandLine::report>},
     Option{"--help", "", Mode::Any, InPage::Refused, "show this text", "",
@@ -384,7 +409,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
 
   if (line.help || line.version) return line;
-  if (given.count("--record-scale") != 0 && !line.recordPath) return fail("option --record-scale needs --record");
+  for (const char* name : {"--record-scale", "--record-limit"}) {
+    if (given.count(name) != 0 && !line.recordPath) return fail("option " + std::string(name) + " needs --record");
+  }
   const auto givenOf = [&](Mode mode) {
     for (const std::string_view name : given) {
       if (FindOption(name)->mode == mode) return true;
@@ -429,8 +456,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   return line;
 }
 
-std::optional<CommandLine> ParseQuery(std::string_view query, std::string& error) {
+namespace {
+
+std::optional<CommandLine> ParseQueryItems(std::string_view query, std::string& error) {
+  constexpr std::string_view kEmbed = "embed";
   std::vector<std::string> args;
+  bool embed = false;
   for (std::size_t end; !query.empty(); query.remove_prefix(std::min(end + 1, query.size()))) {
     end = std::min(query.find('&'), query.size());
     const std::string_view item = query.substr(0, end);
@@ -441,6 +472,14 @@ std::optional<CommandLine> ParseQuery(std::string_view query, std::string& error
         (equals != std::string_view::npos && !DecodeQueryText(item.substr(equals + 1), value))) {
       error = "malformed %-escape in parameter '" + std::string(item) + "'";
       return std::nullopt;
+    }
+    if (name == kEmbed) {
+      if (equals != std::string_view::npos) {
+        error = "parameter 'embed' takes no value";
+        return std::nullopt;
+      }
+      embed = true;
+      continue;
     }
     const Option* option = FindOption("--" + name);
     if (option == nullptr) {
@@ -455,18 +494,31 @@ std::optional<CommandLine> ParseQuery(std::string_view query, std::string& error
     const bool attach = equals != std::string_view::npos || !option->placeholder.empty();
     args.push_back(attach ? "--" + name + "=" + value : "--" + name);
   }
-  // The page shows the deterministic run too: its scale is taken alone, by
-  // the same option, and holds for either run.
-  const auto scale = std::find_if(args.begin(), args.end(), [](const std::string& arg) { return arg.rfind("--scale", 0) == 0; });
+  // The page shows the deterministic run too: its scale is taken apart, by
+  // the same option (given more than once, refused as it is), and holds for
+  // either run.
+  const auto isScale = [](const std::string& arg) { return arg.rfind("--scale", 0) == 0; };
+  std::vector<std::string> scales;
+  std::copy_if(args.begin(), args.end(), std::back_inserter(scales), isScale);
   std::optional<PictureScale> pictureScale;
-  if (scale != args.end()) {
-    const auto alone = ParseCommandLine({*scale}, error);
-    if (!alone) return std::nullopt;
-    pictureScale = alone->windowOptions.scale;
-    args.erase(scale);
+  if (!scales.empty()) {
+    const auto apart = ParseCommandLine(scales, error);
+    if (!apart) return std::nullopt;
+    pictureScale = apart->windowOptions.scale;
+    args.erase(std::remove_if(args.begin(), args.end(), isScale), args.end());
   }
   auto line = ParseCommandLine(args, error);
   if (line && pictureScale) line->windowOptions.scale = *pictureScale;
+  if (line) line->embed = embed;
+  return line;
+}
+
+}  // namespace
+
+std::optional<CommandLine> ParseQuery(std::string_view query, std::string& error) {
+  auto line = ParseQueryItems(query, error);
+  // The page shows the message whole: a %00 or a control byte in it, escaped.
+  if (!line) error = Shown(error);
   return line;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The command line. Every option is checked here, so a bad one never reaches
 // a platform.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/recording.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/common/window_options.h"
 
@@ -24,7 +26,10 @@ struct CommandLine {
   // Where PrintScreen in the window writes; nullopt for the user's pictures folder.
   std::optional<std::string> screenshotDir;
   int recordScale = 1;
+  std::uint64_t recordLimitBytes = Recording::kDefaultLimitBytes;
   bool report = false;
+  // The page's query only: the page is shown in a frame of another page.
+  bool embed = false;
 };
 
 // What a screensaver puts in the environment of the program it starts: the
@@ -40,7 +45,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 // and %-escaped, as the options --NAME[=VALUE] they stand for, through the
 // same table and checks. The page takes the options that choose the run;
 // those that write files, --window, --help and --version are refused, as is
-// any name that is no option.
+// any name that is no option. `embed`, the page's own parameter, takes no value.
 std::optional<CommandLine> ParseQuery(std::string_view query, std::string& error);
 
 // The --help text, made from the table of options.

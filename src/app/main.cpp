@@ -23,6 +23,7 @@
 #include "app/run.h"
 #include "app/screenshot.h"
 #include "platform/headless/headless_platform.h"
+#include "services/shown_text.h"
 #if VGADEMO_WINDOW
 #include "app/window_loader.h"
 #endif
@@ -44,6 +45,9 @@ void HoldStandardStreams() {
   }
 }
 
+// A message on standard error, what came from outside shown safely.
+void Say(const std::string& message) { std::fprintf(stderr, "vgademo: %s\n", vgademo::Shown(message).c_str()); }
+
 #ifdef __EMSCRIPTEN__
 // Emscripten's file system starts with a umask of 0777, which would give the
 // program's files no permissions at all: the Node process's own, as a native
@@ -58,14 +62,14 @@ bool WriteOutput(const std::string& text, const char* what) {
   const bool written = !gOutputClosed && std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
   if (!written) {
     const char* reason = gOutputClosed ? "standard output is closed" : std::strerror(errno ? errno : EIO);
-    std::fprintf(stderr, "vgademo: cannot write %s: %s\n", what, reason);
+    Say(std::string("cannot write ") + what + ": " + reason);
   }
   return written;
 }
 
 // An output file that could not be written, and why.
 void CannotWrite(const char* what, const std::string& path, const std::string& error) {
-  std::fprintf(stderr, "vgademo: cannot write %s %s: %s\n", what, path.c_str(), error.c_str());
+  Say(std::string("cannot write ") + what + " " + path + ": " + error);
 }
 
 // Writes what the command line asked for at the end of a run; the exit
@@ -81,7 +85,7 @@ int Finish(const vgademo::CommandLine& line, const vgademo::Program& program, co
     written = false;
   }
   if (recording != nullptr && !recording->Finish(screen, error)) {
-    CannotWrite("recording", *line.recordPath, error);
+    if (!error.empty()) CannotWrite("recording", *line.recordPath, error);  // else told when it stopped
     written = false;
   }
   if (line.report && !WriteOutput(vgademo::FormatReport(program, outcome) + "\n", "the report")) written = false;
@@ -116,9 +120,15 @@ bool OutputsApart(const vgademo::CommandLine& line, std::string& error) {
 bool StartRecording(const vgademo::CommandLine& line, int refreshHertz, std::unique_ptr<vgademo::Recording>& recording) {
   if (!line.recordPath) return true;
   std::string error;
-  recording = vgademo::Recording::Create(*line.recordPath, line.recordScale, refreshHertz, error);
-  if (!recording) CannotWrite("recording", *line.recordPath, error);
-  return recording != nullptr;
+  recording =
+      vgademo::Recording::Create(*line.recordPath, line.recordScale, refreshHertz, error, line.recordLimitBytes);
+  if (!recording) {
+    CannotWrite("recording", *line.recordPath, error);
+    return false;
+  }
+  // A recording that stops early says so when it happens: the run may go on for long.
+  recording->OnStop(Say);
+  return true;
 }
 
 #if VGADEMO_WINDOW
@@ -150,13 +160,13 @@ int main(int argc, char** argv) {
   const auto line =
       ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error, std::getenv(kScreensaverWindowVariable));
   if (!line) {
-    std::fprintf(stderr, "vgademo: %s\n", error.c_str());
+    Say(error);
     return kUsageStatus;
   }
   if (line->help) return WriteOutput(UsageText(), "the help") ? 0 : kOutputStatus;
   if (line->version) return WriteOutput("vgademo " VGADEMO_VERSION "\n", "the version") ? 0 : kOutputStatus;
   if (!OutputsApart(*line, error)) {
-    std::fprintf(stderr, "vgademo: %s\n", error.c_str());
+    Say(error);
     return kUsageStatus;
   }
 
@@ -169,13 +179,13 @@ int main(int argc, char** argv) {
   }
 
 #if !VGADEMO_WINDOW
-  std::fprintf(stderr, "vgademo: this build has no window; run it with --headless\n");
+  Say("this build has no window; run it with --headless");
   return kNoDisplayStatus;
 #else
   int status = 0;
   const auto window = OpenWindow(line->windowOptions, error, status);
   if (!window) {
-    std::fprintf(stderr, "vgademo: %s\n", error.c_str());
+    Say(error);
     return status;
   }
   if (!StartRecording(*line, window->refreshHertz(), recording)) return kOutputStatus;
@@ -191,7 +201,7 @@ int main(int argc, char** argv) {
   });
   window->OnPrintScreen([&] {
     if (!SaveScreenshot(run->program->stage.services.screen(), effect(), line->screenshotDir, error)) {
-      std::fprintf(stderr, "vgademo: %s\n", error.c_str());
+      Say(error);
     }
   });
   return Finish(*line, *run->program, run->Go(), run->recording.get());

@@ -18,15 +18,18 @@ namespace {
 // window.vgademo.screen() reads its screen after the end too, and the canvas
 // keeps its place. Never freed.
 vgademo::Run* gRun = nullptr;
+// The page's own input, which the taps and the control bar reach; null for
+// the deterministic run.
+vgademo::PageInput* gInput = nullptr;
 
 // The canvas in front of the scripted keys and virtual clock of the
 // deterministic run, or of the page's own keys and clock.
-vgademo::Platform* MakePlatform(const vgademo::CommandLine& line) {
+vgademo::CanvasPlatform* MakePlatform(const vgademo::CommandLine& line) {
   using namespace vgademo;
   const PictureScale scale = line.windowOptions.scale;
   if (line.headless) return new CanvasPlatform(*new HeadlessPlatform(line.headlessOptions), std::nullopt, scale, nullptr);
-  auto* input = new PageInput;
-  return new CanvasPlatform(*input, line.windowOptions.speed, scale, &input->keys());
+  gInput = new PageInput;
+  return new CanvasPlatform(*gInput, line.windowOptions.speed, scale, &gInput->keys());
 }
 
 std::string EndLine(const vgademo::RunOutcome& outcome, std::uint64_t polls) {
@@ -56,6 +59,14 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* vgademo_screen_palette() {
   return gRun ? &gRun->services->screen().palette[0].red : nullptr;
 }
 
+// The page's taps and control bar (web/page.js).
+EMSCRIPTEN_KEEPALIVE void vgademo_next() {
+  if (gInput) gInput->Next();
+}
+EMSCRIPTEN_KEEPALIVE void vgademo_end() {
+  if (gInput) gInput->End();
+}
+
 }  // extern "C"
 
 int main() {
@@ -66,7 +77,13 @@ int main() {
     page::Refuse("vgademo: " + error);
     return kUsageStatus;
   }
-  gRun = new Run(*MakePlatform(*line), *line, nullptr);
+  // A frame starts nothing before the user has chosen it: the query is
+  // checked first, so that a bad one is refused at once.
+  if (line->embed) page::AwaitFocus();
+  CanvasPlatform* canvas = MakePlatform(*line);
+  gRun = new Run(*canvas, *line, nullptr);
+  canvas->FollowEffect([] { return static_cast<int>(gRun->program->effectNumber); });
+  page::Started(gInput != nullptr);
   const RunOutcome outcome = gRun->Go();
   page::Finish(FormatReport(*gRun->program, outcome), EndLine(outcome, gRun->services->pollsMade()));
   return outcome.status;

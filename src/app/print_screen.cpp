@@ -1,12 +1,14 @@
 #include "app/print_screen.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string_view>
 
 #include "app/screenshot.h"
@@ -33,6 +35,21 @@ std::string FolderOf(std::string_view quoted, const std::string& home) {
   return path;
 }
 
+// The text of a regular file; empty for anything else (opened without
+// waiting, so a FIFO there cannot block the window) or a file that cannot be read.
+std::string RegularFileText(const std::string& path) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) return "";
+  std::string text;
+  struct stat status {};
+  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+    char buffer[4096];
+    for (ssize_t got; (got = read(descriptor, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(descriptor);
+  return text;
+}
+
 bool Exists(const std::string& path) {
   struct stat status {};
   return lstat(path.c_str(), &status) == 0;
@@ -43,7 +60,7 @@ bool Exists(const std::string& path) {
 std::string PicturesFolder(const std::string& home, const std::string& configHome) {
   if (home.empty()) return "";
   std::string folder = home + "/Pictures";
-  std::ifstream dirs((configHome.empty() ? home + "/.config" : configHome) + "/user-dirs.dirs");
+  std::istringstream dirs(RegularFileText((configHome.empty() ? home + "/.config" : configHome) + "/user-dirs.dirs"));
   constexpr std::string_view kKey = "XDG_PICTURES_DIR=";
   for (std::string line; std::getline(dirs, line);) {
     std::string_view text = line;

@@ -7,7 +7,7 @@ import http from 'node:http';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { canvasPlace, fillTaps, kHeight, kWidth, open, pageScreen, readPng, repo, scaleRule, startPage, waitForReport, widen } from './support.mjs';
+import { canvasPlace, errorsOf, fillTaps, kHeight, kWidth, open, pageScreen, readPng, repo, scaleRule, startPage, waitForReport, widen } from './support.mjs';
 
 const shots = process.env.VGADEMO_SCREENSHOT_DIR ?? join(repo, 'build/web/screenshots');
 mkdirSync(shots, { recursive: true });
@@ -24,14 +24,13 @@ before(async () => {
 });
 after(() => site.close());
 
-const errorsOf = (console) => console.filter((entry) => entry.type === 'error' || entry.type === 'pageerror');
 const framesOf = (page) => page.evaluate(() => window.vgademo.frames);
 
-// Whether a device pixel lies under the full-screen button, which shows
-// over a corner until the mouse rests.
+// Whether a device pixel lies under the control bar, which shows
+// over a corner at first and while the mouse moves.
 async function buttonArea(page) {
   const box = await page.evaluate(() => {
-    const b = document.getElementById('full-screen').getBoundingClientRect();
+    const b = document.getElementById('controls').getBoundingClientRect();
     const r = window.devicePixelRatio;
     return [b.left * r, b.top * r, b.right * r, b.bottom * r];
   });
@@ -219,6 +218,21 @@ test('keys typed in the browser move the effects on as the window takes them, an
   }
 });
 
+test('window.vgademo.effect holds the effect shown, and a vgademo-effect event tells each change', async () => {
+  const { page, context, console } = await open(site, '?headless&keys=2000:a,40000:a&max-polls=80000', {}, () => {
+    window.announced = [];
+    window.addEventListener('vgademo-effect', (event) => window.announced.push([event.detail.effect, window.vgademo.effect]));
+  });
+  try {
+    await waitForReport(page);
+    const state = await page.evaluate(() => [window.announced, window.vgademo.effect, window.vgademo.report.effect]);
+    assert.deepEqual(state, [[[1, 1], [2, 2], [3, 3]], 3, 3]);
+    assert.deepEqual(errorsOf(console), []);
+  } finally {
+    await context.close();
+  }
+});
+
 test('a thousand keys at once keep the type-ahead to 15 and the page working', async () => {
   const { page, context, console } = await open(site, '?speed=max');
   try {
@@ -311,6 +325,8 @@ test('a bad query is refused on the page and in the console, and no run starts',
     ['?start=13', 'vgademo: option --start needs an effect number from 1 to 12'],
     ['?speed=%zz', 'vgademo: malformed %-escape'],
     ['?colour=red', "vgademo: unknown parameter 'colour'"],
+    ['?scale=integer&scale=fill', 'vgademo: option --scale given more than once'],
+    ['?colour%00red', "vgademo: unknown parameter 'colour\\x00red'"],
   ];
   for (const [query, message] of cases) {
     const { page, context, console } = await open(site, query);

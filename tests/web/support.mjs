@@ -18,32 +18,42 @@ export const nativeProgram = process.env.VGADEMO_NATIVE ?? join(repo, 'build/gcc
 export const kWidth = 640;
 export const kHeight = 480;
 
-// The page on a local server and a browser to show it; `close` ends both.
-export async function startPage(browserArgs = []) {
-  const server = await serve(pageDir);
+// The page (or the bundle at `root`) on a local server and a browser to show
+// it; `close` ends both.
+export async function startPage(browserArgs = [], root = pageDir) {
+  const server = await serve(root);
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: browserArgs });
   const url = `http://localhost:${server.address().port}/`;
   return {
     url,
     browser,
+    server,
     async close() {
       await browser.close();
-      await new Promise((done) => server.close(done));
+      server.closeAllConnections();
+      await new Promise((done) => server.close(() => done()));
     },
   };
 }
 
 // A page loaded at `query`, with what it wrote to the console and the
-// errors it threw.
-export async function open(site, query = '', contextOptions = {}) {
+// errors it threw; `initScript` runs in it before the page's own scripts.
+export async function open(site, query = '', contextOptions = {}, initScript = null) {
   const context = await site.browser.newContext({ viewport: { width: 1000, height: 800 }, ...contextOptions });
   const page = await context.newPage();
+  if (initScript) await page.addInitScript(initScript);
   const console = [];
   page.on('console', (message) => console.push({ type: message.type(), text: message.text() }));
   page.on('pageerror', (error) => console.push({ type: 'pageerror', text: error.message }));
   await page.goto(site.url + query);
   return { page, context, console };
 }
+
+// The console's errors and the page's exceptions.
+export const errorsOf = (console) => console.filter((entry) => entry.type === 'error' || entry.type === 'pageerror');
+
+export const waitForEffect = (page, effect) =>
+  page.waitForFunction((e) => window.vgademo.effect === e, effect, { timeout: 10_000 });
 
 export const waitForReport = (page, timeout = 30_000) =>
   page.waitForFunction(() => window.vgademo.report !== undefined, null, { timeout, polling: 50 });
@@ -190,3 +200,6 @@ export const pageScreen = (page) =>
     const screen = window.vgademo.screen();
     return screen && { attributes: Array.from(screen.attributes), palette: screen.palette };
   });
+
+// A phone held upright: 390x844 CSS pixels at 3 device pixels each, touch.
+export const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };

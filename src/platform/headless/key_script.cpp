@@ -102,7 +102,7 @@ std::optional<std::uint64_t> PollTakingEscape(std::vector<ScriptedKey> keys) {
     for (; i < keys.size() && keys[i].poll == poll; ++i) {
       if (waiting == TypeAhead::kCapacity) continue;  // dropped
       if (keys[i].key.character == kEscapeCode) {
-        if (waiting > std::numeric_limits<std::uint64_t>::max() - poll) return std::nullopt;
+        if (waiting >= kPollsCounted - poll) return std::nullopt;
         return poll + waiting;
       }
       ++waiting;

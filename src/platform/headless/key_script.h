@@ -27,11 +27,16 @@ std::string KeyNames();
 // `error`. Keys come back in script order.
 std::optional<std::vector<ScriptedKey>> ParseKeyScript(std::string_view script, std::string& error);
 
+// The poll counter's last value: the poll that would bring it there is never
+// made, since the number of the poll after it could not be counted. So the
+// last poll a run can make is the one before.
+inline constexpr std::uint64_t kPollsCounted = UINT64_MAX;
+
 // The poll that takes the script's first Escape to get into the buffer, or
 // nullopt when none ever is taken. Every poll takes one waiting key, so the
 // buffer's fill is known in advance: an Escape that finds it full is
 // dropped, and one that waits behind others is taken as many polls later,
-// unless that lies beyond the poll counter's range.
+// unless that lies at or past the poll counter's last value.
 std::optional<std::uint64_t> PollTakingEscape(std::vector<ScriptedKey> keys);
 
 }  // namespace vgademo

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "services/shown_text.h"
+
 namespace vgademo {
 namespace {
 
@@ -31,7 +33,7 @@ int OnError(Display* display, XErrorEvent* error) {
 }
 
 int OnConnectionError(Display* display) {
-  std::fprintf(stderr, "vgademo: lost the display %s\n", DisplayString(display));
+  std::fprintf(stderr, "vgademo: lost the display %s\n", vgademo::Shown(DisplayString(display)).c_str());
   const int status = gConnectionLost();
   std::fflush(nullptr);
   std::_Exit(status);

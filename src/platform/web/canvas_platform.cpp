@@ -65,6 +65,7 @@ void CanvasPlatform::Present() {
   Rows rows{0, 0};
   if (screenChanged_ && screen_ != nullptr) rows = Convert(*screen_);
   screenChanged_ = false;
+  TellEffect();
   // A frame with nothing new to show is waited for all the same: unpaced
   // drawing gives the browser its turn nowhere else.
   page::PutPictureAtNextFrame(picture_.data(), rows.first, rows.end);
@@ -105,6 +106,14 @@ void CanvasPlatform::RestoreStartMode() {
     const Rows rows = Convert(*screen_);
     if (rows.first < rows.end) page::PutPicture(picture_.data(), rows.first, rows.end);
     screenChanged_ = false;
+  }
+  TellEffect();
+}
+
+void CanvasPlatform::TellEffect() {
+  if (effect_ && effect_() != shownEffect_) {
+    shownEffect_ = effect_();
+    page::ShowEffect(shownEffect_);
   }
 }
 

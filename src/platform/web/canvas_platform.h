@@ -8,6 +8,7 @@
 #include <emscripten/html5.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,12 +34,17 @@ class CanvasPlatform final : public ForwardingPlatform, private PaceHost {
   // The canvas keeps the last picture.
   void RestoreStartMode() override;
 
+  // The effect that runs, which the page tells the host page when it shows.
+  void FollowEffect(std::function<int()> effect) { effect_ = std::move(effect); }
+
  private:
   Nanos Now() override;
   void SleepUntil(Nanos deadline) override;
   void Present() override;
   void PumpEvents() override {}  // events come in while the page waits
 
+  // Tells the page of the effect that the canvas now shows, when it changed.
+  void TellEffect();
   static EM_BOOL OnResize(int type, const EmscriptenUiEvent* event, void* self);
   void Place();
   bool EscapeWaiting() const { return keys_ != nullptr && keys_->EscapeWaiting(); }
@@ -56,6 +62,8 @@ class CanvasPlatform final : public ForwardingPlatform, private PaceHost {
   bool screenChanged_ = false;      // since the picture was last put
   std::vector<std::uint32_t> picture_;
   Screen shown_;  // what picture_ shows
+  std::function<int()> effect_;
+  int shownEffect_ = 0;  // the effect the page was last told of; 0 for none
 };
 
 }  // namespace vgademo

@@ -35,6 +35,11 @@ EM_JS(void, WakeCall, (), {
   if (wake) wake();
 });
 
+EM_JS(int, ControlsFocused, (), { return vgademoPage.controlsHaveFocus(); });
+EM_JS(void, ShowEffectCall, (int effect), { vgademoPage.effect(effect); });
+EM_ASYNC_JS(void, AwaitFocusCall, (), { await vgademoPage.awaitFocus(); });
+EM_JS(void, StartedCall, (int playable), { vgademoPage.started(playable !== 0); });
+
 EM_JS(void, FinishCall, (const char* report, int reportSize, const char* line, int lineSize), {
   vgademoPage.finish(UTF8ToString(report, reportSize), UTF8ToString(line, lineSize));
 });
@@ -63,6 +68,11 @@ void PutPictureAtNextFrame(const std::uint32_t* rgba, int first, int end) { PutA
 void Sleep(int millis) { emscripten_sleep(static_cast<unsigned>(millis)); }
 void AwaitWake() { AwaitWakeCall(); }
 void Wake() { WakeCall(); }
+
+bool ControlsHaveFocus() { return ControlsFocused() != 0; }
+void ShowEffect(int effect) { ShowEffectCall(effect); }
+void AwaitFocus() { AwaitFocusCall(); }
+void Started(bool playable) { StartedCall(playable ? 1 : 0); }
 
 void Finish(std::string_view report, std::string_view line) {
   FinishCall(report.data(), static_cast<int>(report.size()), line.data(), static_cast<int>(line.size()));

@@ -38,6 +38,21 @@ void Sleep(int millis);
 void AwaitWake();
 void Wake();
 
+// Keys go to the page's controls while one of them has the focus.
+bool ControlsHaveFocus();
+
+// The effect now shown, for the host page and tests: window.vgademo.effect
+// and a vgademo-effect event.
+void ShowEffect(int effect);
+
+// In another page's frame: a "click to start" cover until the frame has the
+// focus, which keys need. Gives the browser its turn until then.
+void AwaitFocus();
+
+// The run has started: the screen stays awake while the page is shown.
+// `playable`: it takes taps and the control bar's Next and End.
+void Started(bool playable);
+
 // The end of the run: its report, as --report prints it, on window.vgademo,
 // and a line saying how it ended and how to start again.
 void Finish(std::string_view report, std::string_view line);

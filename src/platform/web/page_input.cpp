@@ -1,7 +1,6 @@
 #include "platform/web/page_input.h"
 
 #include "platform/common/fault_screen.h"
-#include "platform/web/dom_keys.h"
 #include "platform/web/page.h"
 
 namespace vgademo {
@@ -20,21 +19,29 @@ void PageInput::RestoreStartMode() {
   listening_ = false;
 }
 
-EM_BOOL PageInput::OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* self) {
-  auto& input = *static_cast<PageInput*>(self);
-  // The system's own combinations stay the browser's.
-  if (event->metaKey) return EM_FALSE;
-  const KeyPress press = DomKeyPress({event->code, event->key, event->shiftKey != 0, event->ctrlKey != 0, event->altKey != 0});
-  if (IsModifierKey(press.usage)) return EM_FALSE;
-  if (input.awaitingKey_) {
-    if (!event->repeat) {
-      input.awaitingKey_ = false;
+void PageInput::Next() { Press({"Space", " "}, false); }
+void PageInput::End() { Press({"Escape", "Escape"}, false); }
+
+void PageInput::Press(const DomKeyEvent& event, bool repeat) {
+  if (!listening_) return;  // the run has ended
+  if (awaitingKey_) {
+    if (!repeat) {
+      awaitingKey_ = false;
       page::Wake();
     }
-  } else {
-    input.keys_.translator().KeyDown(press);
-    input.keys_.translator().Text(DomKeyText(event->key));
+    return;
   }
+  keys_.translator().KeyDown(DomKeyPress(event));
+  keys_.translator().Text(DomKeyText(event.key));
+}
+
+EM_BOOL PageInput::OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* self) {
+  // The system's own combinations stay the browser's, and the keys of a
+  // focused control the control's.
+  if (event->metaKey || page::ControlsHaveFocus()) return EM_FALSE;
+  const DomKeyEvent key{event->code, event->key, event->shiftKey != 0, event->ctrlKey != 0, event->altKey != 0};
+  if (IsModifierKey(DomKeyPress(key).usage)) return EM_FALSE;
+  static_cast<PageInput*>(self)->Press(key, event->repeat != 0);
   // Taken by the page: no scrolling, no move of the focus, no shortcut.
   return EM_TRUE;
 }

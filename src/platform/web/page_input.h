@@ -7,6 +7,7 @@
 
 #include "platform/common/live_keys.h"
 #include "platform/common/pc_clock.h"
+#include "platform/web/dom_keys.h"
 #include "services/platform.h"
 
 namespace vgademo {
@@ -29,7 +30,13 @@ class PageInput final : public Platform {
   // Keys go back to the browser.
   void RestoreStartMode() override;
 
+  // The page's taps and control bar: Next enters a space, as the space bar
+  // does, End an Escape.
+  void Next();
+  void End();
+
  private:
+  void Press(const DomKeyEvent& event, bool repeat);
   static EM_BOOL OnKeyDown(int type, const EmscriptenKeyboardEvent* event, void* self);
 
   bool listening_ = true;     // to the page's keys

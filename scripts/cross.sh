@@ -3,8 +3,9 @@
 # WebAssembly (run by Node.js) and checks that each computes exactly what the
 # native build computes: the table of hard cases of the arithmetic on the
 # target, then every recorded replay, a batch of random key scripts and the
-# refusals, compared with the native build (status, report and messages byte
-# for byte, screenshot pixels and palette). Last, the speed of each on the
+# refusals, and those runs saved by the native build (--save-run) and played
+# back (--play), compared with the native build (status, report and messages
+# byte for byte, screenshot pixels and palette). Last, the speed of each on the
 # cycle of effects. RANDOM_RUNS sets the size of the batch (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."

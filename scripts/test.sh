@@ -98,8 +98,8 @@ count_tests() {
     /^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+/ { passed += $NF - $4; failed += $4 }
     /^# pass [0-9]+$/ { passed += $3 } /^# fail [0-9]+$/ { failed += $3 }
     /^fuzz target .*: passed/ { passed++ } /^fuzz target .*: failed$/ { failed++ }
-    /^[0-9]+ command lines: .* give what the native build gives$/ { passed += $1 }
-    /^[0-9]+ of [0-9]+ command lines differ from the native build$/ { failed += $1; passed += $3 - $1 }
+    /^[0-9]+ checks: .* give what the native build gives$/ { passed += $1 }
+    /^[0-9]+ of [0-9]+ checks differ from the native build$/ { failed += $1; passed += $3 - $1 }
     END { print passed + 0, failed + 0 }' "$1"
 }
 

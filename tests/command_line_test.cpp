@@ -92,6 +92,39 @@ TEST(CommandLine, BadWindowOptionsAreRefusedWithTheirReason) {
   }
 }
 
+// A replay holds the keys, the clock, the start and the cycle, and its own
+// end: a headless --play needs none of them and takes none; a screensaver's
+// window plays it without a cycle of its own.
+TEST(CommandLine, PlayTakesTheRunFromTheReplay) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--headless", "--play", "r"},
+                                               {"--play", "r", "--window-id", "0x2a00007"}}) {
+    std::string error;
+    const auto line = Parse(args, &error);
+    ASSERT_TRUE(line) << error;
+    EXPECT_EQ(line->playPath, "r");
+    EXPECT_FALSE(line->cycleSeconds);
+  }
+  const std::vector<std::vector<std::string>> held = {
+      {"--keys", "5:a"}, {"--time", "01:00:00.00"}, {"--polls-per-hundredth", "3"}, {"--start", "4"}, {"--cycle", "9"}};
+  for (const auto& option : held) {
+    std::vector<std::string> args = {"--headless", "--play", "r", "--max-polls", "9"};
+    args.insert(args.end(), option.begin(), option.end());
+    std::string error;
+    EXPECT_FALSE(Parse(args, &error)) << option[0];
+    EXPECT_NE(error.find("--play takes the keys, the clock and the effects from the replay: drop " + option[0]),
+              std::string::npos)
+        << error;
+  }
+  for (const auto& [args, reason] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--play"}, "--play needs a file name"},
+           {{"--print-keys"}, "--print-keys needs --play"},
+           {{"--play", "r", "--print-keys", "--report"}, "--print-keys prints and runs nothing: drop --report"}}) {
+    std::string error;
+    EXPECT_FALSE(Parse(args, &error));
+    EXPECT_NE(error.find(reason), std::string::npos) << error;
+  }
+}
+
 // --root, --window-id and the screensaver's variable choose an existing
 // window; its effects then move on by themselves, every 30 s unless --cycle
 // says otherwise.

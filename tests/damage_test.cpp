@@ -125,13 +125,13 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// Coordinates on the screen, just off it, and anywhere in the 16-bit range;
-// whole numbers, which every build's extended type takes exactly.
-int Coordinate(std::mt19937& random, int size) {
+// Coordinates on the screen, just off it, and anywhere in the 16-bit range.
+// Whole numbers a single holds exactly, as the effects' variables are.
+float Coordinate(std::mt19937& random, int size) {
   switch (random() % 4) {
-    case 0: return static_cast<int>(random() % 65536) - 32768;
-    case 1: return static_cast<int>(random() % (3 * size)) - size;
-    default: return static_cast<int>(random() % static_cast<unsigned>(size));
+    case 0: return static_cast<float>(static_cast<int>(random() % 65536) - 32768);
+    case 1: return static_cast<float>(static_cast<int>(random() % (3 * size)) - size);
+    default: return static_cast<float>(random() % static_cast<unsigned>(size));
   }
 }
 
@@ -144,8 +144,8 @@ TEST(Damage, RandomRequestsLoseNoChangeAndThePictureFromDamageIsWhole) {
     std::mt19937 random(frameMicros == 0 ? 27 : 72);
     const auto colour = [&] { return static_cast<int>(random() % 18) - 1; };
     for (int request = 0; request < 3000; ++request) {
-      const int x1 = Coordinate(random, kScreenWidth), y1 = Coordinate(random, kScreenHeight);
-      const int x2 = Coordinate(random, kScreenWidth), y2 = Coordinate(random, kScreenHeight);
+      const float x1 = Coordinate(random, kScreenWidth), y1 = Coordinate(random, kScreenHeight);
+      const float x2 = Coordinate(random, kScreenWidth), y2 = Coordinate(random, kScreenHeight);
       switch (random() % 12) {
         case 0: case 1: case 2: s.DrawLine(x1, y1, x2, y2, colour()); break;
         case 3: s.DrawBox(x1, y1, x2, y2, colour()); break;

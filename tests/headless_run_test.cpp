@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -470,6 +471,27 @@ TEST(HeadlessRun, ControlBytesAreEchoedEscaped) {
     EXPECT_EQ(std::count_if(line.begin(), line.end(), [](char b) { return b >= 0 && b < 0x20; }), 0) << result.err;
     EXPECT_EQ(result.err.back(), '\n');
   }
+}
+
+// The program copied away from its window module runs headless as before,
+// and asked for a window says that it has none to load, with a status of
+// its own: no display is at fault.
+TEST(HeadlessRun, AProgramWithoutItsWindowModuleSaysSo) {
+  const std::string alone = ScratchDir() + "alone/vgademo";
+  std::filesystem::create_directories(ScratchDir() + "alone");
+  std::filesystem::copy_file(VGADEMO_BINARY, alone, std::filesystem::copy_options::overwrite_existing);
+  const auto run = [&](const std::string& args) {
+    std::string text;
+    std::FILE* pipe = popen((alone + " " + args + " 2>&1").c_str(), "r");
+    char buffer[512];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+    const int status = pclose(pipe);
+    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, text);
+  };
+  EXPECT_EQ(run("--headless --keys 1:esc").first, 0);
+  const auto [status, said] = run("--window");
+  EXPECT_EQ(status, 5) << said;
+  EXPECT_TRUE(Has(said, "vgademo: cannot load the window module") || Has(said, "this build has no window")) << said;
 }
 
 TEST(HeadlessRun, HelpAndVersion) {

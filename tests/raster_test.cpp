@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/common/picture.h"
@@ -31,15 +33,16 @@ std::uint32_t PlainPixel(Screen& screen, int x, int y, std::uint8_t attribute) {
   return 1;
 }
 
-// Bresenham with both steps decided at every pixel; ends on the screen.
-std::uint32_t PlainLine(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t attribute) {
+// Bresenham with both steps decided at every pixel, each pixel visited once
+// in order from the first end to the second.
+template <typename Visit>
+void PlainPath(int x1, int y1, int x2, int y2, Visit visit) {
   const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
   const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   int error = dx + dy;
-  std::uint32_t count = 0;
   for (;;) {
-    count += PlainPixel(screen, x1, y1, attribute);
-    if (x1 == x2 && y1 == y2) return count;
+    visit(x1, y1);
+    if (x1 == x2 && y1 == y2) return;
     const int twice = 2 * error;
     if (twice >= dy) {
       error += dy;
@@ -50,6 +53,13 @@ std::uint32_t PlainLine(Screen& screen, int x1, int y1, int x2, int y2, std::uin
       y1 += sy;
     }
   }
+}
+
+// Plain Bresenham; ends on the screen.
+std::uint32_t PlainLine(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t attribute) {
+  std::uint32_t count = 0;
+  PlainPath(x1, y1, x2, y2, [&](int x, int y) { count += PlainPixel(screen, x, y, attribute); });
+  return count;
 }
 
 // Every pixel of the box that can be on the screen, one at a time.
@@ -136,6 +146,34 @@ TEST(RasterFastPaths, LinesMatchPlainBresenham) {
   }
   DrawLine(twin, 0, kMaxY, kMaxX, kMaxY, 3);
   DrawLine(twin, kMaxX, kMaxY, kMaxX, 0, 4);
+}
+
+// Every slope a line on the screen can have, at its full length: the lines
+// from one corner to every pixel, and from the other corners to a spread of
+// pixels for the other directions. Each is drawn on a blank screen in its
+// own colour and must cover its plain path, which the walk along it blanks
+// again; a pixel set off the path stays, and shows on the screen at the end.
+TEST(RasterFastPaths, LinesOfEverySlopeMatchPlainBresenham) {
+  auto screen = std::make_unique<Screen>();
+  screen->pixels.fill(0);
+  int n = 0;
+  for (const auto& [x1, y1, stride] : {std::tuple{0, 0, 1}, {kMaxX, kMaxY, 7}, {kMaxX, 0, 7}, {0, kMaxY, 7}}) {
+    for (int y2 = 0; y2 <= kMaxY; y2 += stride) {
+      for (int x2 = 0; x2 <= kMaxX; x2 += stride) {
+        const std::uint8_t attribute = AttributeFor(n++);
+        const std::uint32_t counted = raster::Line(*screen, x1, y1, x2, y2, attribute);
+        std::uint32_t covered = 0;
+        PlainPath(x1, y1, x2, y2, [&](int x, int y) {
+          covered += screen->at(x, y) == attribute;
+          screen->pixels[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] = 0;
+        });
+        const auto length = static_cast<std::uint32_t>(std::max(std::abs(x2 - x1), std::abs(y2 - y1)) + 1);
+        ASSERT_EQ(covered, length) << Describe("line", {x1, y1, x2, y2});
+        ASSERT_EQ(counted, length) << Describe("line", {x1, y1, x2, y2});
+      }
+    }
+  }
+  EXPECT_TRUE(std::all_of(screen->pixels.begin(), screen->pixels.end(), [](std::uint8_t p) { return p == 0; }));
 }
 
 TEST(RasterFastPaths, FillsMatchPlainFill) {

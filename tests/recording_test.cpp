@@ -16,6 +16,7 @@
 #include "support/pictures.h"
 #include "support/stand_in_platforms.h"
 #include "support/run_binary.h"
+#include "support/sanitizers.h"
 
 namespace vgademo::testing {
 namespace {
@@ -86,14 +87,16 @@ TEST(Recording, EveryEffectsFramesStandAtLeastTwoHundredths) {
   const std::string path = ScratchDir() + "long.gif";
   const std::uint64_t polls[] = {250'000, 9'000, 9'000, 40'000, 12'000, 4'000,
                                  12'000,  12'000, 5'000, 12'000, 20'000, 9'000};
+  // A tenth under the sanitizers, which slow the program many times over.
+  const std::uint64_t share = kSanitized ? 10 : 1;
   for (int effect = 1; effect <= 12; ++effect) {
-    const std::uint64_t maxPolls = static_cast<std::uint64_t>(effect - 1) + polls[effect - 1];
+    const std::uint64_t maxPolls = static_cast<std::uint64_t>(effect - 1) + polls[effect - 1] / share;
     const BinaryResult result = RunVgademo({"--headless", "--start", std::to_string(effect), "--max-polls",
                                             std::to_string(maxPolls), "--record", path});
     ASSERT_EQ(result.status, 0) << result.err;
     const auto gif = DecodeGif(path);
     ASSERT_TRUE(gif) << effect;
-    ASSERT_GT(gif->delays.size(), 20u) << effect;
+    ASSERT_GT(gif->delays.size(), 20u / share) << effect;
     const auto shortest = std::min_element(gif->delays.begin(), gif->delays.end());
     EXPECT_GE(*shortest, 2) << "effect " << effect << ", frame " << shortest - gif->delays.begin() << " of "
                             << gif->delays.size();

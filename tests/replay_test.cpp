@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "recorded_runs.h"
+#include "support/pictures.h"
 #include "support/run_binary.h"
 
 namespace vgademo::testing {
@@ -62,8 +63,111 @@ TEST_P(Replay, ReportMatchesTheRecordedOne) {
   ADD_FAILURE() << GetParam() << ": the report differs (actual written to " << actualPath.string() << ")\n" << diff;
 }
 
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Saved with --save-run and played with --play: the same report, the same
+// picture, the same exit status. Returns the replay's path.
+std::string ExpectSavedRunPlaysBack(const std::vector<std::string>& arguments, const std::string& name) {
+  const std::string saved = ScratchDir() + name + ".replay", live = ScratchDir() + name + ".live.png",
+                    played = ScratchDir() + name + ".played.png";
+  auto args = arguments;
+  args.insert(args.end(), {"--report", "--save-run", saved, "--screenshot", live});
+  const BinaryResult original = RunVgademo(args);
+  const BinaryResult replayed = RunVgademo({"--headless", "--play", saved, "--report", "--screenshot", played});
+  EXPECT_EQ(replayed.status, original.status) << replayed.err;
+  EXPECT_EQ(replayed.out, original.out);
+  EXPECT_FALSE(original.out.empty());
+  EXPECT_EQ(ReadBytes(played), ReadBytes(live));
+  return saved;
+}
+
+// Each recorded case saved, played back, and printed as a key script that
+// makes the run again: its recorded report each time.
+TEST_P(Replay, SavedPlayedBackAndPrintedGivesTheSameRun) {
+  const std::string saved = ExpectSavedRunPlaysBack(ReplayArguments(GetParam()), GetParam());
+  const BinaryResult printed = RunVgademo({"--play", saved, "--print-keys"});
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  std::vector<std::string> printedArgs;
+  std::istringstream lines(printed.out);
+  for (std::string line; std::getline(lines, line);) printedArgs.push_back(line);
+  printedArgs.push_back("--report");
+  const BinaryResult result = RunVgademo(printedArgs);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, ReadBytes((kReplayDir / (GetParam() + ".json")).string())) << printed.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Recorded, Replay, ::testing::ValuesIn(ReplayNames()),
                          [](const ::testing::TestParamInfo<std::string>& param) { return param.param; });
+
+TEST(SavedRun, AThousandKeysPlayBack) {
+  // Every kind of key, bursts that fill the type-ahead, the clock moving.
+  const char* names[] = {"a", "z", "7", "space", "enter", "f1", "f12", "up", "pgdn", "del", "backspace", "tab"};
+  std::string keys;
+  for (int i = 0; i < 1000; ++i) {
+    const int poll = 40 * (i / 20) + (i % 20 < 17 ? 1 : 2);
+    keys += std::to_string(poll) + ":" + names[i % 12] + ",";
+  }
+  keys.pop_back();
+  ExpectSavedRunPlaysBack({"--headless", "--keys", keys, "--polls-per-hundredth", "7", "--max-polls", "4000"},
+                          "thousand_keys");
+}
+
+TEST(SavedRun, PlayingPartOfOneStopsAtItsPollAndGoingPastItIsRefused) {
+  const std::string saved = ScratchDir() + "part.replay";
+  const std::vector<std::string> live = {"--headless", "--keys", "300:a,900:b", "--polls-per-hundredth", "5",
+                                         "--max-polls", "2000", "--save-run", saved};
+  ASSERT_EQ(RunVgademo(live).status, 0);
+  const BinaryResult part = RunVgademo({"--headless", "--play", saved, "--max-polls", "1000", "--report"});
+  EXPECT_EQ(part.status, 0) << part.err;
+  EXPECT_EQ(part.out, RunVgademo({"--headless", "--keys", "300:a,900:b", "--polls-per-hundredth", "5", "--max-polls",
+                                  "1000", "--report"})
+                          .out);
+  const BinaryResult past = RunVgademo({"--headless", "--play", saved, "--max-polls", "2001", "--report"});
+  EXPECT_EQ(past.status, 2);
+  EXPECT_NE(past.err.find("goes past the end of replay " + saved + " at poll 2000"), std::string::npos) << past.err;
+  EXPECT_TRUE(past.out.empty());
+}
+
+// A saved run renders afterwards to the recording the live run would have
+// made, beginning at the effect it was started at and ending on its screen.
+TEST(SavedRun, PlayedBackToARecordingGivesTheLiveRunsRecording) {
+  const std::string saved = ScratchDir() + "recorded.replay", live = ScratchDir() + "recorded_live.gif",
+                    played = ScratchDir() + "recorded_played.gif", shot = ScratchDir() + "recorded.png";
+  ASSERT_EQ(RunVgademo({"--headless", "--start", "5", "--cycle", "2", "--polls-per-hundredth", "9", "--max-polls",
+                        "6000", "--record", live, "--save-run", saved})
+                .status,
+            0);
+  const BinaryResult result = RunVgademo({"--headless", "--play", saved, "--record", played, "--screenshot", shot});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadBytes(played), ReadBytes(live));
+  const auto decoded = DecodeGif(played);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->last, ReadPng(shot));
+  EXPECT_GT(decoded->delays.size(), 1u);
+}
+
+// A replay cut short is refused before the run starts: nothing is drawn,
+// reported or written.
+TEST(SavedRun, ACutShortReplayIsRefusedBeforeTheRun) {
+  const std::string saved = ScratchDir() + "cut.replay", cut = ScratchDir() + "cut_short.replay",
+                    shot = ScratchDir() + "cut.png";
+  ASSERT_EQ(RunVgademo({"--headless", "--keys", "20:a,30:esc", "--save-run", saved}).status, 0);
+  const std::string whole = ReadBytes(saved);
+  std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() - 12);
+  std::filesystem::remove(shot);
+  for (const std::string& path : {cut, ScratchDir() + "no_such.replay"}) {
+    const BinaryResult result = RunVgademo({"--headless", "--play", path, "--report", "--screenshot", shot});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.rfind("vgademo: replay " + path + ": ", 0), 0u) << result.err;
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_FALSE(std::filesystem::exists(shot));
+  }
+}
 
 TEST(Determinism, TheSameRunTwiceAtOnceGivesTheSameReportAndPicture) {
   // Two copies of one run side by side, against one after the other.

@@ -91,6 +91,14 @@ TEST(SoftExtended, EveryOperationMatchesTheX87) {
     expectSame("a * b - c", sa * sb - c, la * lb - c);
     expectSame("(a + b) / c", (sa + sb) / c, (la + lb) / c);
     expectSame("-(a - b)", -(sa - sb), -(la - lb));
+    // Products of values wider than a single, which a double may or may not
+    // hold exactly, and their sums.
+    expectSame("(a + b) * c", (sa + sb) * c, (la + lb) * c);
+    expectSame("a * b * c", sa * sb * c, la * lb * c);
+    expectSame("(a - c) * (b + c)", (sa - c) * (sb + c), (la - c) * (lb + c));
+    // Divisors of every width: a single's 24 bits, and up to 64.
+    expectSame("c / (a + b)", c / (sa + sb), c / (la + lb));
+    expectSame("c / (a / b)", c / (sa / sb), c / (la / lb));
     const SoftExtended sx = sa / sb + c;
     const long double lx = la / lb + c;
     expectSame("nearest whole", RoundToWhole(sx), std::rint(lx));
@@ -107,11 +115,34 @@ TEST(SoftExtended, EveryOperationMatchesTheX87) {
     if (std::fabs(lx) < 0x1p62L) {
       ASSERT_EQ(static_cast<std::int64_t>(sx), static_cast<std::int64_t>(lx));
     }
+    const long double ly = (la + lb) * c;
+    ASSERT_EQ(NearestInt64((sa + sb) * c), std::fabs(ly) < 0x1p63L ? std::llrint(ly) : INT64_MIN)
+        << std::hexfloat << a << ", " << b << ", " << c;
+  }
+}
+
+// Values beyond a double's range, which only the 64-bit form holds: repeated
+// products and quotients by powers of 2 and by other singles, up past 2^1024
+// and down past 2^-1074, and sums of them.
+TEST(SoftExtended, BeyondTheDoubleRangeMatchesTheX87) {
+  for (const float factor : {0x1p100f, 0x1.8p99f, 0x1p-100f, 0x1.8p-101f}) {
+    SoftExtended soft = 3.0f;
+    long double hard = 3.0f;
+    for (int i = 0; i < 14; ++i) {
+      soft = soft * factor;
+      hard = hard * factor;
+      ASSERT_EQ(PiecesOf(soft), PiecesOf(hard)) << std::hexfloat << factor << " x " << i;
+      ASSERT_EQ(PiecesOf(soft / 0x1p90f), PiecesOf(hard / 0x1p90f)) << std::hexfloat << factor << " x " << i;
+      ASSERT_EQ(PiecesOf(soft * 0x1p-90f + 1.0f), PiecesOf(hard * 0x1p-90f + 1.0f)) << std::hexfloat << factor << " x " << i;
+      ASSERT_EQ(PiecesOf(soft + soft), PiecesOf(hard + hard)) << std::hexfloat << factor << " x " << i;
+      ASSERT_EQ(static_cast<float>(soft * 0x1p-90f), static_cast<float>(hard * 0x1p-90f)) << std::hexfloat << factor << " x " << i;
+    }
   }
 }
 
 TEST(SoftExtended, IntegersConvertExactly) {
   for (const std::int64_t n : {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, std::int64_t{16777217},
+                               std::int64_t{1} << 53, (std::int64_t{1} << 53) + 1, -(std::int64_t{1} << 53) - 1,
                                std::int64_t{INT32_MIN}, std::int64_t{INT64_MAX}, std::int64_t{INT64_MIN}}) {
     ASSERT_EQ(PiecesOf(SoftExtended(n)), PiecesOf(static_cast<long double>(n))) << n;
   }

@@ -135,6 +135,17 @@
       for (const button of [nextButton, endButton]) button.hidden = !playable;
       keepAwake();
     },
+    // A replay the run saved (?save-run=NAME), offered as a download.
+    download(name, text) {
+      window.vgademo.savedRun = text;
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+      link.download = name;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
+    },
     finish(report, line) {
       window.vgademo.report = JSON.parse(report);
       show(line, false);
@@ -177,8 +188,18 @@
       if (running || button === fullScreenButton) act();
     });
   }
+  // As in any toolbar, the arrows, Home and End move along the buttons;
+  // Escape hands the keys back to the program.
   controls.addEventListener('keydown', (event) => {
-    if (event.key === 'Escape') document.activeElement.blur();  // keys are the program's again
+    const buttons = [...controls.querySelectorAll('button:not([hidden])')];
+    const at = buttons.indexOf(document.activeElement);
+    const to = { ArrowLeft: at - 1, ArrowRight: at + 1, Home: 0, End: buttons.length - 1 }[event.key];
+    if (event.key === 'Escape') {
+      document.activeElement.blur();
+    } else if (to !== undefined) {
+      buttons[(to + buttons.length) % buttons.length].focus();
+      event.preventDefault();
+    }
   });
   controls.addEventListener('focusin', wake);
 
@@ -238,17 +259,58 @@
     window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
   }
 
-  if (typeof WebAssembly !== 'object') {
-    fail('vgademo runs in WebAssembly, which this browser does not have.');
-    return;
-  }
-  window.Module = {
-    print: (text) => console.log(text),
-    printErr: (text) => console.error(text),
-    onAbort: (what) => fail('vgademo stopped: ' + what),
+  // A replay dropped on the page is played: kept for this tab, and named in
+  // the query, so that a reload plays it again.
+  const kChosen = 'chosen:';
+  document.addEventListener('dragover', (event) => event.preventDefault());
+  document.addEventListener('drop', async (event) => {
+    event.preventDefault();
+    const file = event.dataTransfer.files[0];
+    if (!file) return;
+    sessionStorage.setItem('vgademo.chosenReplay', await file.text());
+    location.search = '?play=' + encodeURIComponent(kChosen + file.name);
+  });
+
+  // ?play=NAME: the replay NAME beside the page, fetched before the program
+  // starts. Only a file name of the page's own folder is taken, never a URL
+  // or a path, so a link cannot make the page fetch from anywhere else.
+  const replayText = async (name) => {
+    if (name.startsWith(kChosen)) {
+      const text = sessionStorage.getItem('vgademo.chosenReplay');
+      if (text === null) throw new Error('vgademo: the replay dropped on the page is gone; drop it again.');
+      return text;
+    }
+    if (!/^[A-Za-z0-9][A-Za-z0-9._-]*$/.test(name)) {
+      throw new Error(`vgademo: parameter 'play' names a file beside the page, such as run.replay, not '${name}'`);
+    }
+    const response = await fetch(new URL(name, location.href), { cache: 'no-cache' });
+    if (!response.ok) throw new Error(`vgademo: replay ${name} could not be loaded (HTTP ${response.status})`);
+    return response.text();
   };
-  const script = document.createElement('script');
-  script.src = 'vgademo.js';
-  script.onerror = () => fail('vgademo could not be loaded.');
-  document.body.appendChild(script);
+
+  const start = async () => {
+    if (typeof WebAssembly !== 'object') {
+      fail('vgademo runs in WebAssembly, which this browser does not have.');
+      return;
+    }
+    window.Module = {
+      print: (text) => console.log(text),
+      printErr: (text) => console.error(text),
+      onAbort: (what) => fail('vgademo stopped: ' + what),
+    };
+    const play = new URLSearchParams(location.search).get('play');
+    if (play !== null && play !== '') {
+      try {
+        window.Module.vgademoReplay = await replayText(play);
+      } catch (error) {
+        fail(error.message);
+        return;
+      }
+    }
+    const script = document.createElement('script');
+    script.src = 'vgademo.js';
+    script.onerror = () => fail('vgademo could not be loaded.');
+    document.body.appendChild(script);
+  };
+  start();
 })();

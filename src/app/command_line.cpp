@@ -17,20 +17,12 @@
 namespace vgademo {
 namespace {
 
-template <typename T>
-bool ParseWhole(std::string_view text, T& value) {
-  // Digits only: from_chars would take a minus sign for signed fields.
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
-
 // HH:MM:SS.CC, two digits each, as hundredths since midnight.
 bool ParseTimeOfDay(std::string_view text, std::int32_t& hundredths) {
   if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return false;
   int hours = 0, minutes = 0, seconds = 0, centis = 0;
-  if (!ParseWhole(text.substr(0, 2), hours) || !ParseWhole(text.substr(3, 2), minutes) ||
-      !ParseWhole(text.substr(6, 2), seconds) || !ParseWhole(text.substr(9, 2), centis)) {
+  if (!ReadWhole(text.substr(0, 2), hours) || !ReadWhole(text.substr(3, 2), minutes) ||
+      !ReadWhole(text.substr(6, 2), seconds) || !ReadWhole(text.substr(9, 2), centis)) {
     return false;
   }
   if (hours > 23 || minutes > 59 || seconds > 59 || centis > 99) return false;
@@ -74,7 +66,7 @@ bool ParseSize(std::string_view text, std::uint64_t& bytes) {
     }
   }
   std::uint64_t count = 0;
-  if (!ParseWhole(text, count) || count < 1 || count > UINT64_MAX / unit) return false;
+  if (!ReadWhole(text, count) || count < 1 || count > UINT64_MAX / unit) return false;
   bytes = count * unit;
   return true;
 }
@@ -90,7 +82,7 @@ bool ParseWindowId(std::string_view text, unsigned long& id) {
     if (text.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos) return false;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value, 16);
     if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
-  } else if (!ParseWhole(text, value)) {
+  } else if (!ReadWhole(text, value)) {
     return false;
   }
   if (value == 0 || value > kLargestId) return false;
@@ -202,12 +194,12 @@ const std::vector<Option>& Options() {
            "default, stands the clock still",
            "needs a whole number 0 or more",
            [](std::string_view value, CommandLine& line, std::string&) {
-             return ParseWhole(value, line.headlessOptions.pollsPerHundredth);
+             return ReadWhole(value, line.headlessOptions.pollsPerHundredth);
            }},
     Option{"--max-polls", "N", Mode::Headless, InPage::Allowed, "end the run right after poll N", "needs a whole number 1 or more",
            [](std::string_view value, CommandLine& line, std::string&) {
              std::uint64_t polls = 0;
-             if (!ParseWhole(value, polls) || polls < 1) return false;
+             if (!ReadWhole(value, polls) || polls < 1) return false;
              line.headlessOptions.maxPolls = polls;
              return true;
            }},
@@ -226,7 +218,7 @@ const std::vector<Option>& Options() {
     Option{"--start", "N", Mode::Any, InPage::Allowed, "start at effect N, 1 to " + Text(kEffectCount) + ", as if N-1 keys had been\ntyped at the first polls",
            "needs an effect number from 1 to " + Text(kEffectCount),
            [](std::string_view value, CommandLine& line, std::string&) {
-             return ParseWhole(value, line.startEffect) && line.startEffect >= 1 && line.startEffect <= kEffectCount;
+             return ReadWhole(value, line.startEffect) && line.startEffect >= 1 && line.startEffect <= kEffectCount;
            }},
     Option{"--screenshot", "FILE.png", Mode::Any, InPage::Refused, "write the screen as an indexed PNG when the run ends",
            "needs a file name",
@@ -239,7 +231,7 @@ const std::vector<Option>& Options() {
     Option{"--record-scale", "N", Mode::Any, InPage::Refused, "the recording N times enlarged, 1 to " + Text(Recording::kLargestScale) + " (default 1)",
            "needs a whole number from 1 to " + Text(Recording::kLargestScale),
            [](std::string_view value, CommandLine& line, std::string&) {
-             return ParseWhole(value, line.recordScale) && line.recordScale >= 1 &&
+             return ReadWhole(value, line.recordScale) && line.recordScale >= 1 &&
                     line.recordScale <= Recording::kLargestScale;
            }},
     Option{"--record-limit", "SIZE", Mode::Any, InPage::Refused,
@@ -248,6 +240,21 @@ const std::vector<Option>& Options() {
            "(default 1G); the run goes on",
            "needs a size in bytes, 1 or more, such as 500M or 2G",
            [](std::string_view value, CommandLine& line, std::string&) { return ParseSize(value, line.recordLimitBytes); }},
+    Option{"--save-run", "FILE", Mode::Any, InPage::Allowed,
+           "write what the run took in (its keys and clock\n"
+           "readings) when it ends, for --play",
+           "needs a file name",
+           SetName<&CommandLine::saveRunPath>},
+    Option{"--play", "FILE", Mode::Any, InPage::Allowed,
+           "play back a run saved by --save-run: headless to\n"
+           "the same end, in the window at its pace (--speed\n"
+           "scales it; a key takes over, Escape ends)",
+           "needs a file name",
+           SetName<&CommandLine::playPath>},
+    Option{"--print-keys", "", Mode::Any, InPage::Refused,
+           "with --play: print the headless command line (one\n"
+           "argument a line) that makes the same run, and exit",
+           "", SetFlag<&CommandLine::printKeys>},
     Option{"--report", "", Mode::Any, InPage::Refused, "print the run's end state as JSON when the run ends", "",
            SetFlag<&CommandLine::report>},
     Option{"--help", "", Mode::Any, InPage::Refused, "show this text", "",
@@ -277,6 +284,9 @@ bool DecodeQueryText(std::string_view text, std::string& decoded) {
   }
   return true;
 }
+
+// What a replay holds, and so --play refuses.
+constexpr std::string_view kHeldByReplay[] = {"--keys", "--time", "--polls-per-hundredth", "--start", "--cycle"};
 
 const Option* FindOption(std::string_view name) {
   for (const Option& option : Options()) {
@@ -425,6 +435,19 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   if (given.count("--window") + given.count("--root") + given.count("--window-id") > 1) {
     return fail("options --window, --root and --window-id each choose where to draw: give one of them");
   }
+  if (line.printKeys) {
+    if (!line.playPath) return fail("option --print-keys needs --play");
+    for (const std::string_view name : {"--screenshot", "--record", "--report", "--save-run"}) {
+      if (given.count(name) != 0) return fail("option --print-keys prints and runs nothing: drop " + std::string(name));
+    }
+  }
+  if (line.playPath) {
+    std::string held;
+    for (const std::string_view name : kHeldByReplay) {
+      if (given.count(name) != 0) held += (held.empty() ? "" : ", ") + std::string(name);
+    }
+    if (!held.empty()) return fail("option --play takes the keys, the clock and the effects from the replay: drop " + held);
+  }
   // The screensaver's window, named in the environment, is where --root
   // draws, and where a window run draws that names no window on the command
   // line (--window asks for one of the program's own).
@@ -440,11 +463,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
   // A screensaver's window moves on by itself and shows whole multiples of
   // the picture, unless the command line says otherwise.
-  if (existing && !line.cycleSeconds) line.cycleSeconds = kScreensaverCycleSeconds;
+  if (existing && !line.cycleSeconds && !line.playPath) line.cycleSeconds = kScreensaverCycleSeconds;
   if (existing && given.count("--scale") == 0) line.windowOptions.scale = PictureScale::Integer;
   // A headless run must reach its end: --max-polls, or else an Escape that a
   // poll takes. An Escape past --max-polls is fine: the run stops part-way.
-  if (line.headless && !line.headlessOptions.maxPolls) {
+  if (line.headless && !line.headlessOptions.maxPolls && !line.playPath) {
     bool escapes = false;
     for (const ScriptedKey& key : line.headlessOptions.keys) escapes = escapes || key.key.character == kEscapeCode;
     if (!escapes) return fail("a headless run needs an end: give --max-polls N or an esc in --keys");

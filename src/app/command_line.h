@@ -28,6 +28,11 @@ struct CommandLine {
   int recordScale = 1;
   std::uint64_t recordLimitBytes = Recording::kDefaultLimitBytes;
   bool report = false;
+  // --save-run's file, and --play's: the replay that takes the place of the
+  // keys, the clock, --start and --cycle.
+  std::optional<std::string> saveRunPath;
+  std::optional<std::string> playPath;
+  bool printKeys = false;
   // The page's query only: the page is shown in a frame of another page.
   bool embed = false;
 };
@@ -43,9 +48,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 
 // The page's query (without its '?'), NAME or NAME=VALUE items joined by '&'
 // and %-escaped, as the options --NAME[=VALUE] they stand for, through the
-// same table and checks. The page takes the options that choose the run;
-// those that write files, --window, --help and --version are refused, as is
-// any name that is no option. `embed`, the page's own parameter, takes no value.
+// same table and checks. The page takes the options that choose the run,
+// --play (a file beside the page, which the page fetches) and --save-run (a
+// download); those that write files, --window, --help and --version are
+// refused, as is any name that is no option. `embed`, the page's own
+// parameter, takes no value.
 std::optional<CommandLine> ParseQuery(std::string_view query, std::string& error);
 
 // The --help text, made from the table of options.

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "app/output_file.h"
 #include "app/print_screen.h"
 #include "app/recording.h"
+#include "app/replay.h"
+#include "app/replay_keys.h"
 #include "app/report.h"
 #include "app/run.h"
 #include "app/screenshot.h"
@@ -37,7 +40,25 @@ namespace {
 // receives the report.
 bool gOutputClosed = false;
 
+#ifdef __EMSCRIPTEN__
+// Node fills a closed standard output with /dev/null, opened for reading and
+// writing (a shell's > opens for writing only), before the program can look.
+EM_JS(int, NodeOutputClosed, (), {
+  try {
+    const fs = require('fs');
+    const info = fs.readFileSync('/proc/self/fdinfo/1', 'latin1');
+    const flags = parseInt(info.slice(info.indexOf('flags:') + 6).trim(), 8);
+    return fs.readlinkSync('/proc/self/fd/1') === '/dev/null' && (flags & 3) === 2;
+  } catch (error) {
+    return 0;
+  }
+});
+#endif
+
 void HoldStandardStreams() {
+#ifdef __EMSCRIPTEN__
+  gOutputClosed = NodeOutputClosed() != 0;
+#endif
   for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
     if (open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY) != descriptor) continue;
@@ -75,20 +96,29 @@ void CannotWrite(const char* what, const std::string& path, const std::string& e
 // Writes what the command line asked for at the end of a run; the exit
 // status, which an output that failed turns to 4 only where the run itself
 // ended well.
-int Finish(const vgademo::CommandLine& line, const vgademo::Program& program, const vgademo::RunOutcome& outcome,
-           vgademo::Recording* recording) {
-  const vgademo::Screen& screen = program.stage.services.screen();
+int Finish(const vgademo::CommandLine& line, const vgademo::Run& run, const vgademo::RunOutcome& outcome,
+           std::unique_ptr<vgademo::OutputFile>& replayFile) {
+  const vgademo::Screen& screen = run.program->stage.services.screen();
   std::string error;
   bool written = true;
   if (line.screenshotPath && !vgademo::WriteScreenshot(screen, *line.screenshotPath, error)) {
     CannotWrite("screenshot", *line.screenshotPath, error);
     written = false;
   }
-  if (recording != nullptr && !recording->Finish(screen, error)) {
+  if (run.recording != nullptr && !run.recording->Finish(screen, error)) {
     if (!error.empty()) CannotWrite("recording", *line.recordPath, error);  // else told when it stopped
     written = false;
   }
-  if (line.report && !WriteOutput(vgademo::FormatReport(program, outcome) + "\n", "the report")) written = false;
+  if (replayFile) {
+    const std::string text = vgademo::FormatReplay(run.saver->Ended(outcome.reason, outcome.status));
+    std::fwrite(text.data(), 1, text.size(), replayFile->stream());
+    if (!replayFile->Commit(error)) {
+      CannotWrite("replay", *line.saveRunPath, error);
+      written = false;
+    }
+    replayFile.reset();
+  }
+  if (line.report && !WriteOutput(vgademo::FormatReport(*run.program, outcome) + "\n", "the report")) written = false;
   return outcome.status == 0 && !written ? vgademo::kOutputStatus : outcome.status;
 }
 
@@ -98,7 +128,8 @@ bool OutputsApart(const vgademo::CommandLine& line, std::string& error) {
   const struct {
     const char* option;
     const std::optional<std::string>& path;
-  } outputs[] = {{"--screenshot", line.screenshotPath}, {"--record", line.recordPath}};
+  } outputs[] = {{"--screenshot", line.screenshotPath}, {"--record", line.recordPath},
+                 {"--save-run", line.saveRunPath}};
   for (auto one = std::begin(outputs); one != std::end(outputs); ++one) {
     if (!one->path) continue;
     if (line.report && vgademo::IsStandardOutput(*one->path)) {
@@ -113,6 +144,52 @@ bool OutputsApart(const vgademo::CommandLine& line, std::string& error) {
     }
   }
   return true;
+}
+
+// --play's replay, read whole before anything is drawn; false, with the
+// message, when it cannot be read or is refused.
+bool LoadReplay(const vgademo::CommandLine& line, std::optional<vgademo::Replay>& replay) {
+  if (!line.playPath) return true;
+  // Far more than a day's run; a file without end (a device) stops here.
+  constexpr std::size_t kLargestReplay = std::size_t{256} << 20;
+  const std::string& path = *line.playPath;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::string text, error;
+  if (file != nullptr) {
+    char buffer[65536];
+    for (std::size_t n; text.size() <= kLargestReplay && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+      text.append(buffer, n);
+    }
+    if (std::ferror(file)) error = std::strerror(errno);
+    std::fclose(file);
+  } else {
+    error = std::strerror(errno);
+  }
+  if (error.empty() && text.size() > kLargestReplay) error = "too large for a replay";
+  if (error.empty()) {
+    if (auto read = vgademo::ReadReplay(text, VGADEMO_VERSION, error)) replay = std::move(*read);
+  }
+  if (!replay) {
+    Say("replay " + path + ": " + error);
+    return false;
+  }
+  const auto& maxPolls = line.headlessOptions.maxPolls;
+  if (maxPolls && *maxPolls > replay->end.poll) {
+    Say("option --max-polls " + std::to_string(*maxPolls) + " goes past the end of replay " + path + " at poll " +
+        std::to_string(replay->end.poll));
+    return false;
+  }
+  return true;
+}
+
+// The file --save-run writes, made before the run so that a path it cannot
+// write stops the program at once; false when it cannot.
+bool StartSaving(const vgademo::CommandLine& line, std::unique_ptr<vgademo::OutputFile>& file) {
+  if (!line.saveRunPath) return true;
+  std::string error;
+  file = vgademo::OutputFile::Create(*line.saveRunPath, error);
+  if (!file) CannotWrite("replay", *line.saveRunPath, error);
+  return file != nullptr;
 }
 
 // The recording the command line asks for, made before the run so that a
@@ -170,29 +247,51 @@ int main(int argc, char** argv) {
     return kUsageStatus;
   }
 
+  std::optional<Replay> replay;
+  if (!LoadReplay(*line, replay)) return kUsageStatus;
+  if (line->printKeys) {
+    const auto args = HeadlessArgumentsOf(*replay, error);
+    if (!args) {
+      Say("replay " + *line->playPath + ": no key script makes this run: " + error);
+      return kUsageStatus;
+    }
+    std::string text;
+    for (const std::string& arg : *args) text += arg + "\n";
+    return WriteOutput(text, "the key script") ? 0 : kOutputStatus;
+  }
+  std::unique_ptr<OutputFile> replayFile;
   std::unique_ptr<Recording> recording;
   if (line->headless) {
+    if (!StartSaving(*line, replayFile)) return kOutputStatus;
     if (!StartRecording(*line, Recording::kHeadlessRefreshHertz, recording)) return kOutputStatus;
     HeadlessPlatform platform(line->headlessOptions);
-    const auto run = std::make_unique<Run>(platform, *line, std::move(recording));
-    return Finish(*line, *run->program, run->Go(), run->recording.get());
+    const auto run = std::make_unique<Run>(platform, *line, std::move(recording), replay ? &*replay : nullptr);
+    return Finish(*line, *run, run->Go(), replayFile);
   }
 
 #if !VGADEMO_WINDOW
   Say("this build has no window; run it with --headless");
-  return kNoDisplayStatus;
+  return kNoWindowStatus;
 #else
   int status = 0;
-  const auto window = OpenWindow(line->windowOptions, error, status);
+  // A playback keeps the recorded pace itself, --speed times it.
+  WindowOptions windowOptions = line->windowOptions;
+  if (replay) windowOptions.speed.reset();
+  const auto window = OpenWindow(windowOptions, error, status);
   if (!window) {
     Say(error);
     return status;
   }
+  if (!StartSaving(*line, replayFile)) return kOutputStatus;
   if (!StartRecording(*line, window->refreshHertz(), recording)) return kOutputStatus;
-  const auto run = std::make_unique<Run>(*window, *line, std::move(recording));
+  const auto run = std::make_unique<Run>(*window, *line, std::move(recording), replay ? &*replay : nullptr);
   window->OnDisplayLost([&](const RunEnded& ended) {
-    return Finish(*line, *run->program, {ended.reason, ended.status, std::nullopt}, run->recording.get());
+    return Finish(*line, *run, {ended.reason, ended.status, std::nullopt}, replayFile);
   });
+  if (run->player) {
+    run->player->Watch({line->windowOptions.speed, [&](std::int64_t deadline) { window->HoldUntil(deadline); },
+                        [&] { window->PaceAt(line->windowOptions.speed); }});
+  }
   const auto effect = [&] { return static_cast<int>(run->program->effectNumber); };
   const std::vector<std::string> titles = WindowTitles();
   window->FollowTitle([&]() -> std::string_view {
@@ -204,6 +303,6 @@ int main(int argc, char** argv) {
       Say(error);
     }
   });
-  return Finish(*line, *run->program, run->Go(), run->recording.get());
+  return Finish(*line, *run, run->Go(), replayFile);
 #endif
 }

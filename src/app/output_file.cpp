@@ -123,18 +123,20 @@ bool CopyAttributes(int, int) { return true; }  // Node's file system has none t
 #endif
 
 // A short name of the program's own beside the target, which may itself be
-// as long as a name can be. O_EXCL: never a file that exists.
-int CreateShortNamed(const std::string& directory, std::string& name) {
+// as long as a name can be; `take` makes it and fails with EEXIST where the
+// name is already there, and another is tried.
+template <typename Take>
+bool TakeShortName(const std::string& directory, std::string& name, Take take) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device entropy;
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = directory + ".vgademo-";
     for (int i = 0; i < 8; ++i) name += kLetters[entropy() % (sizeof kLetters - 1)];
-    // 0666 as any new file: the umask or the directory's default ACL decides.
-    const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    if (take(name)) return true;
+    if (errno != EEXIST) break;
   }
-  return -1;
+  name.clear();
+  return false;
 }
 
 // Writes all of `size` bytes; false with errno set when it could not.
@@ -201,9 +203,11 @@ struct OutputFile::Plan {
     // Only a file system that makes no unnamed files is worth the other way.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
 #endif
-    descriptor = CreateShortNamed(directory, temporary);
-    if (descriptor < 0) temporary.clear();
-    return descriptor >= 0;
+    // 0666 as any new file: the umask or the directory's default ACL decides.
+    return TakeShortName(directory, temporary, [&](const std::string& name) {
+      descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      return descriptor >= 0;
+    });
   }
 
   // Gives the new file the target's owner, group, mode and attributes;
@@ -239,13 +243,7 @@ struct OutputFile::Plan {
       // whole by a rename from a short name of the program's own.
       if (!targetExisted && link(target)) return true;
       if (!targetExisted && errno != EEXIST) return false;
-      std::string name;
-      const int placeholder = CreateShortNamed(directory, name);
-      if (placeholder < 0) return false;
-      close(placeholder);
-      unlink(name.c_str());
-      if (!link(name)) return false;
-      temporary = name;
+      if (!TakeShortName(directory, temporary, link)) return false;
     }
     if (std::rename(temporary.c_str(), target.c_str()) != 0) return false;
     temporary.clear();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/replay.h"
 #include "app/report.h"
 #include "app/run.h"
 #include "platform/headless/headless_platform.h"
@@ -23,13 +24,13 @@ vgademo::Run* gRun = nullptr;
 vgademo::PageInput* gInput = nullptr;
 
 // The canvas in front of the scripted keys and virtual clock of the
-// deterministic run, or of the page's own keys and clock.
-vgademo::CanvasPlatform* MakePlatform(const vgademo::CommandLine& line) {
+// deterministic run, or of the page's own keys and clock at `speed`.
+vgademo::CanvasPlatform* MakePlatform(const vgademo::CommandLine& line, std::optional<double> speed) {
   using namespace vgademo;
   const PictureScale scale = line.windowOptions.scale;
   if (line.headless) return new CanvasPlatform(*new HeadlessPlatform(line.headlessOptions), std::nullopt, scale, nullptr);
   gInput = new PageInput;
-  return new CanvasPlatform(*gInput, line.windowOptions.speed, scale, &gInput->keys());
+  return new CanvasPlatform(*gInput, speed, scale, &gInput->keys());
 }
 
 std::string EndLine(const vgademo::RunOutcome& outcome, std::uint64_t polls) {
@@ -77,14 +78,31 @@ int main() {
     page::Refuse("vgademo: " + error);
     return kUsageStatus;
   }
+  // A replay, read whole before anything is drawn; kept as long as the run.
+  const Replay* replay = nullptr;
+  if (line->playPath) {
+    auto read = ReadReplay(page::ReplayText(), VGADEMO_VERSION, error);
+    if (!read) {
+      page::Refuse("vgademo: replay " + *line->playPath + ": " + error);
+      return kUsageStatus;
+    }
+    replay = new Replay(std::move(*read));
+  }
   // A frame starts nothing before the user has chosen it: the query is
   // checked first, so that a bad one is refused at once.
   if (line->embed) page::AwaitFocus();
-  CanvasPlatform* canvas = MakePlatform(*line);
-  gRun = new Run(*canvas, *line, nullptr);
+  // A playback keeps the recorded pace itself, the speed times it.
+  const std::optional<double> pace = line->windowOptions.speed;
+  CanvasPlatform* canvas = MakePlatform(*line, replay ? std::nullopt : pace);
+  gRun = new Run(*canvas, *line, nullptr, replay);
+  if (gRun->player && !line->headless) {
+    gRun->player->Watch({pace, [canvas](std::int64_t deadline) { canvas->HoldUntil(deadline); },
+                         [canvas, pace] { canvas->PaceAt(pace); }});
+  }
   canvas->FollowEffect([] { return static_cast<int>(gRun->program->effectNumber); });
   page::Started(gInput != nullptr);
   const RunOutcome outcome = gRun->Go();
+  if (gRun->saver) page::Download(*line->saveRunPath, FormatReplay(gRun->saver->Ended(outcome.reason, outcome.status)));
   page::Finish(FormatReport(*gRun->program, outcome), EndLine(outcome, gRun->services->pollsMade()));
   return outcome.status;
 }

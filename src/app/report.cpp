@@ -7,17 +7,8 @@
 namespace vgademo {
 namespace {
 
-const char* EndName(EndReason reason) {
-  switch (reason) {
-    case EndReason::Escape: return "escape";
-    case EndReason::MaxPolls: return "max-polls";
-    case EndReason::Fault: return "fault";
-    case EndReason::WindowClosed: return "window-closed";
-    case EndReason::Signal: return "signal";
-    case EndReason::DisplayLost: return "display-lost";
-  }
-  return "fault";
-}
+constexpr EndReason kEndReasons[] = {EndReason::Escape, EndReason::MaxPolls, EndReason::Fault,
+                                     EndReason::WindowClosed, EndReason::Signal, EndReason::DisplayLost};
 
 // Shortest text that reads back as the same single; JSON has no infinity or
 // NaN, so those are written as null.
@@ -30,6 +21,25 @@ void AppendSingle(std::string& out, float value) {
 }
 
 }  // namespace
+
+std::string_view EndName(EndReason reason) {
+  switch (reason) {
+    case EndReason::Escape: return "escape";
+    case EndReason::MaxPolls: return "max-polls";
+    case EndReason::Fault: return "fault";
+    case EndReason::WindowClosed: return "window-closed";
+    case EndReason::Signal: return "signal";
+    case EndReason::DisplayLost: return "display-lost";
+  }
+  return "fault";
+}
+
+std::optional<EndReason> EndNamed(std::string_view name) {
+  for (const EndReason reason : kEndReasons) {
+    if (EndName(reason) == name) return reason;
+  }
+  return std::nullopt;
+}
 
 std::string FormatReport(const Program& program, const RunOutcome& outcome) {
   const Services& s = program.stage.services;

@@ -5,16 +5,28 @@
 
 namespace vgademo {
 
-Run::Run(Platform& platform, const CommandLine& line, std::unique_ptr<Recording> recording_)
+Run::Run(Platform& platform, const CommandLine& line, std::unique_ptr<Recording> recording_, const Replay* replay)
     : recording(std::move(recording_)), top(&platform) {
   const auto layer = [this](std::unique_ptr<Platform> next) {
     layers.push_back(std::move(next));
     top = layers.back().get();
   };
-  if (line.startEffect > 1) layer(std::make_unique<StartingPlatform>(*top, line.startEffect));
-  if (line.cycleSeconds) layer(std::make_unique<CyclingPlatform>(*top, *line.cycleSeconds));
+  const int startEffect = replay ? replay->startEffect : line.startEffect;
+  if (replay) {
+    auto next = std::make_unique<ReplayPlayer>(*top, *replay);
+    player = next.get();
+    layer(std::move(next));
+  } else {
+    if (line.startEffect > 1) layer(std::make_unique<StartingPlatform>(*top, line.startEffect));
+    if (line.cycleSeconds) layer(std::make_unique<CyclingPlatform>(*top, *line.cycleSeconds));
+  }
+  if (line.saveRunPath) {
+    auto next = std::make_unique<ReplaySaver>(*top, VGADEMO_VERSION, startEffect);
+    saver = next.get();
+    layer(std::move(next));
+  }
   if (recording) {
-    const auto leadInPolls = static_cast<std::uint64_t>(line.startEffect - 1);
+    const auto leadInPolls = static_cast<std::uint64_t>(startEffect - 1);
     layer(std::make_unique<RecordingPlatform>(*top, *recording, leadInPolls));
   }
   services = std::make_unique<Services>(*top);

@@ -11,8 +11,8 @@ std::unique_ptr<WindowPlatform> OpenWindow(const WindowOptions& options, std::st
   std::error_code failed;
   const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", failed).parent_path();
   if (failed) {
-    error = "cannot find the program's own folder: " + failed.message();
-    status = kNoDisplayStatus;
+    error = "cannot find the program's own folder, where its window module lies: " + failed.message();
+    status = kNoWindowStatus;
     return nullptr;
   }
   // Beside the program in the build tree; else VGADEMO_WINDOW_MODULE_DIR,
@@ -25,7 +25,7 @@ std::unique_ptr<WindowPlatform> OpenWindow(const WindowOptions& options, std::st
   const auto open = handle ? reinterpret_cast<OpenWindowFunction>(dlsym(handle, kOpenWindowEntry)) : nullptr;
   if (open == nullptr) {
     error = "cannot load the window module: " + std::string(dlerror());
-    status = kNoDisplayStatus;
+    status = kNoWindowStatus;
     return nullptr;
   }
   return std::unique_ptr<WindowPlatform>(open(options, error, status));

@@ -15,6 +15,9 @@ inline constexpr int kUsageStatus = 2;
 inline constexpr int kNoDisplayStatus = 3;
 // The screenshot, the recording, the report or the help could not be written.
 inline constexpr int kOutputStatus = 4;
+// A window was asked for and the program has none: its window module is
+// missing or cannot be loaded, or the build has none.
+inline constexpr int kNoWindowStatus = 5;
 // Signal N ends the run with this + N.
 inline constexpr int kSignalStatusBase = 128;
 
@@ -29,6 +32,7 @@ inline constexpr ExitStatusMeaning kExitStatuses[] = {
     {kUsageStatus, "a bad command line or a window id that names no window"},
     {kNoDisplayStatus, "no display to open or the display lost"},
     {kOutputStatus, "an output file could not be written"},
+    {kNoWindowStatus, "no window module to load"},
     {kSignalStatusBase, "signal N"},
 };
 

@@ -215,35 +215,33 @@ std::uint32_t Line(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t 
     return static_cast<std::uint32_t>(std::abs(y2 - y1) + 1);
   }
 
-  // Bresenham from the first point to the second, both ends included: the
-  // error starts at dx - dy and each step moves along x when twice the error
-  // is at least -dy, along y when it is at most dx. The longer axis then
-  // moves at every step, so each case is a loop over its pixels with the
-  // other axis's move alone to decide.
+  // Bresenham from the first point to the second, both ends included, with
+  // ties moving: the longer axis moves at every step, and after i steps the
+  // shorter one has moved floor((2 i minor + major) / (2 major)) times. That
+  // count comes from a 12.20 fixed-point sum with the slope rounded up, so
+  // that no step waits on the one before (a decision at every pixel is a
+  // chain of dependent steps, and costly where the compiler chooses
+  // conditional moves for it). The sum exceeds the exact quotient by less
+  // than i / 2^20, and a quotient that is not whole lies at least
+  // 1 / (2 major) below the next whole number: for every line on the screen
+  // (2 i major < 2 x 640^2 < 2^20) the count is exact.
   DamageLine(screen.damage, x1, y1, x2, y2);
   const int dx = std::abs(x2 - x1);
   const int dy = std::abs(y2 - y1);
   const std::ptrdiff_t xStep = x1 < x2 ? 1 : -1;
   const std::ptrdiff_t yStep = y1 < y2 ? kScreenWidth : -kScreenWidth;
+  const bool xMajor = dx >= dy;
+  const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+  const std::ptrdiff_t majorStep = xMajor ? xStep : yStep, minorStep = xMajor ? yStep : xStep;
+  constexpr int kFraction = 20;
+  const auto longer = static_cast<std::uint32_t>(major), shorter = static_cast<std::uint32_t>(minor);
+  const std::uint32_t slope = ((shorter << kFraction) + longer - 1) / longer;
   std::uint8_t* p = Row(screen, y1) + x1;
-  int error = dx - dy;
-  if (dx >= dy) {
-    for (int i = 0; i < dx; ++i) {
-      *p = attribute;
-      const bool down = 2 * error <= dx;
-      error += (down ? dx : 0) - dy;
-      p += xStep + (down ? yStep : 0);
-    }
-  } else {
-    for (int i = 0; i < dy; ++i) {
-      *p = attribute;
-      const bool across = 2 * error >= -dy;
-      error += dx - (across ? dy : 0);
-      p += yStep + (across ? xStep : 0);
-    }
+  std::uint32_t moved = std::uint32_t{1} << (kFraction - 1);
+  for (int i = 0; i <= major; ++i, p += majorStep, moved += slope) {
+    p[static_cast<std::ptrdiff_t>(moved >> kFraction) * minorStep] = attribute;
   }
-  *p = attribute;
-  return static_cast<std::uint32_t>(std::max(dx, dy) + 1);
+  return static_cast<std::uint32_t>(major + 1);
 }
 
 std::uint32_t Fill(Screen& screen, int x1, int y1, int x2, int y2, std::uint8_t attribute) {

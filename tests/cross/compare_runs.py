@@ -9,18 +9,23 @@ mode (its compressed bytes may differ between PNG encoders).
         --target wasm 'node build/wasm/vgademo.js' --random 40 --seed 1
 
 The command lines: every recorded replay (tests/replay/*.args), a batch of
-random key scripts, and the refusals (bad command lines, an unwritable
-screenshot).
+random key scripts, the refusals (bad command lines, an unwritable
+screenshot), and each of the recorded and random runs saved by the native
+build with --save-run and played back with --play on every build; then a
+report to a closed standard output, and runs that SIGINT and SIGTERM end.
 """
 import argparse
 import concurrent.futures
+import json
 import os
 import random
 import shlex
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zlib
 from pathlib import Path
 
@@ -40,6 +45,11 @@ REFUSALS = [
     ["--headless", "--max-polls", "5", "--polls-per-hundredth", "-1"],
     ["--headless", "--max-polls", "5", "--frobnicate"],
     ["--max-polls", "5"],
+    ["--headless", "--keys", "18446744073709551615:esc"],
+    ["--headless", "--keys", "1:esc", "--frob\x1b[2Jnicate"],
+    ["--headless", "--keys", "1:esc", "--report", "--screenshot", "/dev/stdout"],
+    ["--headless", "--keys", "1:esc", "--record", "x.gif", "--record-limit", "0"],
+    ["--headless", "--keys", "1:esc", "--screenshot", "/proc/version"],
     ["--help"],
     ["--version"],
 ]
@@ -114,6 +124,46 @@ def run(command, args, screenshot):
     return result.returncode, result.stdout, result.stderr, picture(screenshot) if screenshot else None
 
 
+def signalled(command, number, scratch):
+    """(status, the report's end, a screenshot written) of a run that signal `number` ends."""
+    shot = scratch / f"signal{number}.{abs(hash(command))}.png"
+    process = subprocess.Popen(shlex.split(command) + ["--headless", "--max-polls", "4000000000", "--report",
+                                                       "--screenshot", str(shot)], stdout=subprocess.PIPE)
+    time.sleep(2)
+    process.send_signal(number)
+    out, _ = process.communicate(timeout=120)
+    end = json.loads(out)["end"] if out else None
+    return process.returncode, end, shot.exists() and picture(shot)[1:3] == (640, 480)
+
+
+def closed_output(command):
+    """A report to a standard output closed from the start, as a shell's >&- gives it."""
+    result = subprocess.run(["sh", "-c", 'exec "$@" >&-', "sh"] + shlex.split(command) +
+                            ["--headless", "--keys", "1:esc", "--report"], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, timeout=600)
+    return result.returncode, result.stderr
+
+
+def save_run(native, run_, scratch):
+    """The run saved as a replay by the native build: (name, path, its report)."""
+    name, args, _ = run_
+    path = scratch / f"{name}.replay"
+    result = subprocess.run([native] + args + ["--report", "--save-run", str(path)], capture_output=True, timeout=600,
+                            check=False)
+    return name, path, result.stdout
+
+
+def check_played(native, saved):
+    """Lines for each replay whose native playback does not give the report of the run saved."""
+    problems = []
+    for name, path, report in saved:
+        played = subprocess.run([native, "--headless", "--play", str(path), "--report"], capture_output=True, timeout=600,
+                                check=False)
+        if played.stdout != report or not report:
+            problems.append(f"{name}: the native playback gives {played.stdout!r} where the run saved gave {report!r}")
+    return problems
+
+
 def compare(name, args, with_outputs, commands, scratch):
     """The differences between the native run and each target's, as lines."""
     results = {}
@@ -149,19 +199,41 @@ def main():
     runs += [(f"random{i:02}", random_run(rng), True) for i in range(options.random)]
     runs += [(f"refusal{i:02}", args, False) for i, args in enumerate(REFUSALS)]
     runs.append(("unwritable", ["--headless", "--keys", "1:esc", "--report", "--screenshot", "/nonexistent-dir/x.png"], False))
+    runs.append(("long_name", ["--headless", "--keys", "1:esc", "--screenshot", "/nonexistent-dir/" + "n" * 251 + ".png"],
+                 False))
+    runs.append(("same_file", ["--headless", "--keys", "1:esc", "--record", "/tmp/x.gif", "--screenshot", "/tmp/./x.gif"],
+                 False))
 
     with tempfile.TemporaryDirectory() as scratch:
         with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+            saved = list(pool.map(lambda run_: save_run(options.native, run_, Path(scratch)),
+                                  [r for r in runs if r[2]]))
+        runs += [(f"{name}.played", ["--headless", "--play", str(path)], True) for name, path, _ in saved]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
             futures = [pool.submit(compare, name, args, outputs, commands, Path(scratch)) for name, args, outputs in runs]
             results = [future.result() for future in futures]
+        # The checks beyond the command lines: each counts once.
+        results.append(check_played(options.native, saved))
+    native_closed = closed_output(commands["native"])
+    for name, command in options.target:
+        closed = closed_output(command)
+        results.append([] if closed == native_closed else
+                       [f"a closed standard output on {name}: {closed!r} where native gives {native_closed!r}"])
+    # Each build ends a run at a signal with its report and screenshot, and 128 + N.
+    with tempfile.TemporaryDirectory() as scratch:
+        for number in (signal.SIGINT, signal.SIGTERM):
+            for name, command in commands.items():
+                got = signalled(command, number, Path(scratch))
+                results.append([] if got == (128 + number, "signal", True) else
+                               [f"signal {number} on {name}: status, end and screenshot {got!r}"])
     problems = [line for result in results for line in result]
     targets = ", ".join(name for name, _ in options.target)
     if problems:
         print("\n".join(problems), file=sys.stderr)
         differing = sum(1 for result in results if result)
-        print(f"{differing} of {len(runs)} command lines differ from the native build", file=sys.stderr)
+        print(f"{differing} of {len(results)} checks differ from the native build", file=sys.stderr)
         return 1
-    print(f"{len(runs)} command lines: {targets} give what the native build gives")
+    print(f"{len(results)} checks: {targets} give what the native build gives")
     return 0
 
 

@@ -83,12 +83,16 @@ test('a long press shows the bar without moving on; the bar works from the keybo
     await page.keyboard.press('Enter');
     await waitForEffect(page, 2);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'next');
-    await page.keyboard.press('Tab');
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'full-screen');
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    const moves = [['Tab', 'full-screen'], ['ArrowRight', 'end'], ['ArrowRight', 'next'], ['ArrowLeft', 'end'], ['Home', 'next'], ['End', 'end']];
+    for (const [key, id] of moves) {
+      await page.keyboard.press(key);
+      assert.equal(await focused(), id, key);
+    }
     await page.keyboard.press('Escape');
     assert.equal(await page.evaluate(() => document.activeElement), await page.evaluate(() => document.body));
     await page.waitForTimeout(200);
-    assert.equal(await effectOf(page), 2, 'the Escape that left the bar ends nothing');
+    assert.equal(await effectOf(page), 2, 'the keys that moved along the bar and left it enter nothing');
     await page.keyboard.press('a');
     await waitForEffect(page, 3);
     assert.deepEqual(errorsOf(console), []);

@@ -4,7 +4,9 @@
 // built as a module of its own (vgademo-window.so) that only a window run
 // loads, so that a headless run maps no display library; nothing here needs
 // SDL.
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,13 @@ class WindowPlatform : public Platform {
   virtual void OnPrintScreen(std::function<void()> save) = 0;
   // The display's refresh rate, which the frames of a recording follow.
   virtual int refreshHertz() const = 0;
+  // A playback's pace, for a window opened unpaced: holds the drawing until
+  // `deadline` (nanoseconds of std::chrono::steady_clock), taking events in,
+  // then shows it if a frame is due. Returns at once when Escape waits.
+  virtual void HoldUntil(std::int64_t deadline) = 0;
+  // From now on the drawing is paced at `speed` times the classic pace
+  // (nullopt: unpaced): the user's run, once a playback hands over.
+  virtual void PaceAt(std::optional<double> speed) = 0;
 };
 
 // The module's one entry, looked up by this name: the open window showing a

@@ -62,6 +62,17 @@ std::string KeyNames() {
   return names;
 }
 
+std::optional<std::string> NameOfKey(KeyEntry key) {
+  const auto within = [&](std::string_view range) { return key.character >= range[0] && key.character <= range[1]; };
+  if (std::any_of(std::begin(kCharacterRanges), std::end(kCharacterRanges), within)) {
+    return std::string(1, static_cast<char>(key.character));
+  }
+  for (const NamedKey& named : kNamedKeys) {
+    if (key.character != 0 ? named.key.character == key.character : named.key == key) return std::string(named.name);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::vector<ScriptedKey>> ParseKeyScript(std::string_view script, std::string& error) {
   std::vector<ScriptedKey> keys;
   std::size_t start = 0;

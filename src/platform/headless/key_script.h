@@ -23,6 +23,11 @@ std::optional<KeyEntry> KeyByName(std::string_view name);
 // "a-z 0-9 space ... f1-f12 ... del".
 std::string KeyNames();
 
+// The name a key script gives the key, or nullopt for a key it cannot
+// write. A key that types a character is named by it alone, as a poll
+// returns it.
+std::optional<std::string> NameOfKey(KeyEntry key);
+
 // Parses a key script; on error returns nullopt and names the bad item in
 // `error`. Keys come back in script order.
 std::optional<std::vector<ScriptedKey>> ParseKeyScript(std::string_view script, std::string& error);

@@ -5,7 +5,31 @@
 
 #include "services/platform.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace vgademo {
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// Noted by Node's main thread while the program runs in a worker
+// (src/platform/node/stop_signals.js); 0 for none, or where there is none to note it.
+EM_JS(int, NodeStopSignal, (), { return globalThis.vgademoStopSignal ? globalThis.vgademoStopSignal() : 0; });
+
+}  // namespace
+
+void CatchStopSignals() {}
+void ReleaseStopSignals() {}
+
+void EndRunOnStopSignal() {
+  // A look costs a call out of WebAssembly: one poll in 1024, still many a millisecond.
+  static unsigned polls = 0;
+  if (++polls % 1024 != 0) return;
+  if (const int number = NodeStopSignal(); number != 0) throw RunEnded{EndReason::Signal, kSignalStatusBase + number};
+}
+
+#else
 namespace {
 
 constexpr std::array kStopSignals = {SIGINT, SIGTERM, SIGHUP};
@@ -38,5 +62,6 @@ void ReleaseStopSignals() {
 void EndRunOnStopSignal() {
   if (gPending != 0) throw RunEnded{EndReason::Signal, kSignalStatusBase + gPending};
 }
+#endif
 
 }  // namespace vgademo

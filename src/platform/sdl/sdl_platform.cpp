@@ -341,6 +341,15 @@ void SdlPlatform::AfterPoll(std::uint64_t) {
   if (pacer_->ChargePoll()) pacer_->Check(*this);
 }
 
+void SdlPlatform::HoldUntil(std::int64_t deadline) {
+  SleepUntil(deadline);
+  pacer_->Check(*this);
+}
+
+void SdlPlatform::PaceAt(std::optional<double> speed) {
+  pacer_.emplace(speed, 1'000'000'000 / refreshHertz_, presenter_->WaitsForRefresh(), Now());
+}
+
 std::int32_t SdlPlatform::TimeOfDayHundredths() { return TickHundredths(clock_.MicrosSinceMidnight()); }
 
 Nanos SdlPlatform::Now() {

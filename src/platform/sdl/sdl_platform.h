@@ -43,6 +43,8 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
   void RestoreStartMode() override;
 
   int refreshHertz() const override { return refreshHertz_; }
+  void HoldUntil(std::int64_t deadline) override;
+  void PaceAt(std::optional<double> speed) override;
 
  private:
   explicit SdlPlatform(const WindowOptions& options);

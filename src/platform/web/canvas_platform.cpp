@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "platform/common/fault_screen.h"
@@ -51,6 +52,15 @@ void CanvasPlatform::AfterPoll(std::uint64_t pollNumber) {
   ForwardingPlatform::AfterPoll(pollNumber);
   if (pacer_.ChargePoll()) pacer_.Check(*this);
 }
+
+void CanvasPlatform::HoldUntil(std::int64_t deadline) {
+  const std::int64_t now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  SleepUntil(Now() + (deadline - now));
+  pacer_.Check(*this);
+}
+
+void CanvasPlatform::PaceAt(std::optional<double> speed) { pacer_ = Pacer(speed, kFramePeriod, true, Now()); }
 
 Nanos CanvasPlatform::Now() { return static_cast<Nanos>(emscripten_get_now() * 1e6); }
 

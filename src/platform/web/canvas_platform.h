@@ -34,6 +34,12 @@ class CanvasPlatform final : public ForwardingPlatform, private PaceHost {
   // The canvas keeps the last picture.
   void RestoreStartMode() override;
 
+  // A playback's pace, as the window's (window_platform.h): holds the
+  // drawing until `deadline` of std::chrono::steady_clock, giving the
+  // browser its turn; and the user's pace from the hand-over on.
+  void HoldUntil(std::int64_t deadline);
+  void PaceAt(std::optional<double> speed);
+
   // The effect that runs, which the page tells the host page when it shows.
   void FollowEffect(std::function<int()> effect) { effect_ = std::move(effect); }
 

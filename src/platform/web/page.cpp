@@ -9,6 +9,12 @@ namespace {
 EM_JS(int, QueryLength, (), { return lengthBytesUTF8(location.search.slice(1)); });
 EM_JS(void, CopyQuery, (char* buffer, int size), { stringToUTF8(location.search.slice(1), buffer, size); });
 
+EM_JS(int, ReplayLength, (), { return lengthBytesUTF8(Module.vgademoReplay || ""); });
+EM_JS(void, CopyReplay, (char* buffer, int size), { stringToUTF8(Module.vgademoReplay || "", buffer, size); });
+EM_JS(void, DownloadCall, (const char* name, int nameSize, const char* text, int textSize), {
+  vgademoPage.download(UTF8ToString(name, nameSize), UTF8ToString(text, textSize));
+});
+
 EM_JS(int, ViewportSize, (int* width, int* height, double* ratio), {
   const r = window.devicePixelRatio || 1;
   HEAP32[width >> 2] = Math.round(window.innerWidth * r);
@@ -52,6 +58,17 @@ std::string Query() {
   CopyQuery(query.data(), static_cast<int>(query.size()));
   query.pop_back();
   return query;
+}
+
+std::string ReplayText() {
+  std::string text(static_cast<std::size_t>(ReplayLength()) + 1, '\0');
+  CopyReplay(text.data(), static_cast<int>(text.size()));
+  text.pop_back();
+  return text;
+}
+
+void Download(std::string_view name, std::string_view text) {
+  DownloadCall(name.data(), static_cast<int>(name.size()), text.data(), static_cast<int>(text.size()));
 }
 
 Viewport ReadViewport() {

@@ -53,6 +53,13 @@ void AwaitFocus();
 // `playable`: it takes taps and the control bar's Next and End.
 void Started(bool playable);
 
+// The replay ?play names, as the page fetched it before the program started
+// (or as the user dropped it on the page); empty without one.
+std::string ReplayText();
+// Offers `text` as a download of the file `name`, and keeps it on
+// window.vgademo.savedRun.
+void Download(std::string_view name, std::string_view text);
+
 // The end of the run: its report, as --report prints it, on window.vgademo,
 // and a line saying how it ended and how to start again.
 void Finish(std::string_view report, std::string_view line);

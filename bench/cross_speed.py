@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """Times the headless cycle of the twelve effects on several builds side by
 side: each build runs the same cycle in turn, round after round, so that the
-machine's load and clock weigh on all of them alike. Reports each build's
-polls per second in its fastest round (the one least disturbed by the rest
-of the machine; start-up included) and in its median round, its ratio to
-the first build (the median of the rounds' ratios, each from runs next to
-each other), and whether each goal is met; then the same ratio of the
-processor time each run took (user and system, every thread of it), which a
-loaded machine disturbs less than the time on the clock.
+machine's load and clock weigh on all of them alike.
 
-    cross_speed.py --goal wasm=0.6 'native:build/bench-cross/native/vgademo' \\
-        'wasm:node build/bench-cross/wasm/vgademo.js'
+Reports each build's polls per second (start-up included) in its fastest
+round, the one least disturbed by the rest of the machine, and in its median
+one; then each ratio asked for, A/B: A's speed against B's, the median of
+the rounds' ratios (each from runs next to each other), on the clock and in
+processor time (user and system, every thread of the process), which a
+loaded machine disturbs less; and whether each goal is met.
+
+    cross_speed.py native:build/bench-cross/native/vgademo \\
+        'wasm:node build/bench-cross/wasm/vgademo.js' --goal wasm/native=0.6
 """
 import argparse
 import os
@@ -40,36 +41,36 @@ def timed(command):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("builds", nargs="+", metavar="NAME:COMMAND", help="the first is the one the others are set against")
+    parser.add_argument("builds", nargs="+", metavar="NAME:COMMAND")
     parser.add_argument("--polls", type=int, default=1_200_000, help="polls in each run (default 1 200 000)")
     parser.add_argument("--rounds", type=int, default=7, help="runs of each build (default 7)")
-    parser.add_argument("--goal", action="append", default=[], metavar="NAME=RATIO",
-                        help="the least ratio to the first build that NAME must reach")
+    parser.add_argument("--ratio", action="append", default=[], metavar="A/B", help="A's speed against B's")
+    parser.add_argument("--goal", action="append", default=[], metavar="A/B=RATIO",
+                        help="a ratio, shown, that must be at least RATIO")
     args = parser.parse_args()
     builds = [(name, shlex.split(command)) for name, _, command in (b.partition(":") for b in args.builds)]
-    goals = {name: float(ratio) for name, _, ratio in (g.partition("=") for g in args.goal)}
+    goals = {pair: float(least) for pair, _, least in (g.partition("=") for g in args.goal)}
+    pairs = list(dict.fromkeys(args.ratio + list(goals)))
     line = cycle(args.polls)
-    seconds = {name: [] for name, _ in builds}
+    clock = {name: [] for name, _ in builds}
     processor = {name: [] for name, _ in builds}
     for _ in range(args.rounds):
         for name, command in builds:
-            clock, used = timed(command + line)
-            seconds[name].append(clock)
+            seconds, used = timed(command + line)
+            clock[name].append(seconds)
             processor[name].append(used)
-    print(f"{args.polls / 1e6:g} M polls of the cycle in {args.rounds} rounds: the fastest round (the median one)")
-    first = builds[0][0]
+    print(f"{args.polls / 1e6:g} M polls of the cycle, {args.rounds} rounds")
     for name, _ in builds:
-        best, median = (args.polls / s / 1e6 for s in (min(seconds[name]), statistics.median(seconds[name])))
-        ratio = statistics.median(r / s for r, s in zip(seconds[first], seconds[name]))
+        best, median = (args.polls / s / 1e6 for s in (min(clock[name]), statistics.median(clock[name])))
+        print(f"  {name:<14} {best:5.2f} M polls/s in the fastest round, {median:5.2f} in the median one")
+    for pair in pairs:
+        a, _, b = pair.partition("/")
+        on_clock = statistics.median(sb / sa for sa, sb in zip(clock[a], clock[b]))
+        in_processor = statistics.median(sb / sa for sa, sb in zip(processor[a], processor[b]))
         verdict = ""
-        if name in goals:
-            verdict = f"  goal {goals[name]:g}x: {'met' if ratio >= goals[name] else 'missed'}"
-        print(f"{name:<12} {best:5.2f} M polls/s ({median:.2f})  {ratio:5.3f}x {first}{verdict}")
-    print("processor time:")
-    for name, _ in builds:
-        best = args.polls / min(processor[name]) / 1e6
-        ratio = statistics.median(r / s for r, s in zip(processor[first], processor[name]))
-        print(f"{name:<12} {best:5.2f} M polls per second of it  {ratio:5.3f}x {first}")
+        if pair in goals:
+            verdict = f"  goal {goals[pair]:g}x: {'met' if on_clock >= goals[pair] else 'missed'}"
+        print(f"  {pair:<26} {on_clock:5.3f}x on the clock, {in_processor:5.3f}x in processor time{verdict}")
 
 
 if __name__ == "__main__":

@@ -9,7 +9,9 @@
 
 namespace vgademo::bench {
 
-std::string BenchDisplay(std::string& error) {
+namespace {
+
+const testing::VirtualDisplay& Started() {
   static const auto display = [] {
     auto started = std::make_unique<testing::VirtualDisplay>();
     if (started->error().empty()) {
@@ -19,9 +21,17 @@ std::string BenchDisplay(std::string& error) {
     }
     return started;
   }();
-  error = display->error();
-  return error.empty() ? display->name() : std::string();
+  return *display;
 }
+
+}  // namespace
+
+std::string BenchDisplay(std::string& error) {
+  error = Started().error();
+  return error.empty() ? Started().name() : std::string();
+}
+
+pid_t BenchDisplayServer() { return Started().error().empty() ? Started().pid() : -1; }
 
 int RefreshHertz() {
   constexpr int kFallbackHertz = 60;  // as the window assumes when the display names none

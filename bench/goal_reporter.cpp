@@ -240,7 +240,7 @@ void GoalReporter::PrintGoals() const {
       Under("classic speed: under 2% of one core", "Window/CpuShareAtClassicSpeed", "cpu_share_percent", 2, "%"));
   goals.push_back(Under("classic speed: at most two wake-ups per frame", "Window/CpuShareAtClassicSpeed",
                         "wakeups_per_frame", 2, "per frame"));
-  goals.push_back({"unthrottled window: at least 0.95 of the headless polls per second, every effect",
+  goals.push_back({"unthrottled window: at least 0.97 of the headless polls per second, every effect",
                    [this](const auto& find) -> std::optional<Verdict> {
                      double worst = std::numeric_limits<double>::infinity();
                      std::string which;
@@ -257,8 +257,13 @@ void GoalReporter::PrintGoals() const {
                        }
                      }
                      if (which.empty()) return std::nullopt;
-                     return Verdict{Times(worst) + " at worst (" + which + ")", worst >= 0.95};
+                     return Verdict{Times(worst) + " at worst (" + which + ")", worst >= 0.97};
                    }});
+  for (const char* mode : {"full_screen", "root"}) {
+    goals.push_back(Under(std::string("beside the screensaver's hacks, ") + mode + ": at most as costly as deco",
+                          "Screensaver/side_by_side", std::string("vgademo_") + mode + "_ratio_to_deco", 1.0,
+                          "x deco"));
+  }
   goals.push_back({"headless cycle: at least 5 M polls/s", [](const auto& find) -> std::optional<Verdict> {
                      const Figure* f = find("Program/vgademo_headless_cycle");
                      if (!f || !f->counters.count("items_per_second")) return std::nullopt;

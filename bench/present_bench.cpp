@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "display.h"
-#include "process_usage.h"
+#include "support/process_usage.h"
 #include "platform/common/picture.h"
 #include "platform/sdl/presenter.h"
 #include "support/xvfb_session.h"
@@ -190,12 +190,12 @@ void BM_CpuShareAtClassicSpeed(benchmark::State& state) {
         std::atoi(testing::RunTool({"xdotool", "getwindowpid", std::to_string(*window)}, environment).out.c_str()));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const auto start = std::chrono::steady_clock::now();
-    const auto before = UsageOf(pid);
+    const auto before = testing::UsageOf(pid);
     for (int elapsed = 0; elapsed < seconds; elapsed += 5) {
       std::this_thread::sleep_for(std::chrono::seconds(5));
       demo.Press({"space"});
     }
-    const auto after = UsageOf(pid);
+    const auto after = testing::UsageOf(pid);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     demo.Press({"Escape"});
     rusage usage{};

@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto line = vgademo::ParseCommandLine(args, error);
   if (!line && error.empty()) std::abort();
   if (line && line->headless && !line->help && !line->version && !line->headlessOptions.maxPolls &&
-      !vgademo::PollTakingEscape(line->headlessOptions.keys)) {
-    std::abort();  // an accepted headless run must be able to end
+      !line->playPath && !vgademo::PollTakingEscape(line->headlessOptions.keys)) {
+    std::abort();  // an accepted headless run must be able to end (a replay holds its own end)
   }
   return 0;
 }

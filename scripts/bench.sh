@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
-ensure_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev libpixman-1-dev xvfb xauth xdotool
+ensure_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev libpixman-1-dev xvfb xauth xdotool xscreensaver-data
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVGADEMO_TESTS=OFF -DVGADEMO_BENCH=ON >/dev/null
 cmake --build build/bench -j "$(nproc)" >/dev/null
 exec build/bench/bench/vgademo_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \

@@ -11,6 +11,6 @@ headless=(-DVGADEMO_TESTS=OFF -DVGADEMO_WINDOW=OFF)
 build_into build/bench-cross/native "${headless[@]}" -- --target vgademo
 build_into build/bench-cross/wasm "${headless[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/wasm-node.cmake -- --target vgademo
 for polls in 1200000 6000000; do
-  python3 bench/cross_speed.py --polls "$polls" --goal wasm=0.6 native:build/bench-cross/native/vgademo \
+  python3 bench/cross_speed.py --polls "$polls" --goal wasm/native=0.6 native:build/bench-cross/native/vgademo \
     "wasm:node build/bench-cross/wasm/vgademo.js"
 done

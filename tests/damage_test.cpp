@@ -33,11 +33,10 @@ const std::vector<PictureRect> kPlaces = {
 // For the long recorded runs: one whole scale, one fractional up, one down.
 const std::vector<PictureRect> kFewPlaces = {{0, 0, 1280, 960}, FitPicture(1366, 768, PictureScale::Fill), {0, 0, 500, 333}};
 
-class DamageWatch final : public ForwardingPlatform {
+class DamageWatch final : public testing::ClassicFrames {
  public:
-  // Every `frameMicros` of classic time a frame: 0 makes each request one.
   DamageWatch(Platform& inner, double frameMicros, const std::vector<PictureRect>& places)
-      : ForwardingPlatform(inner), frameMicros_(frameMicros) {
+      : ClassicFrames(inner, frameMicros) {
     for (const PictureRect& place : places) {
       pictures_.emplace_back(place.width, place.height);
       shown_.emplace_back(static_cast<std::size_t>(place.width) * static_cast<std::size_t>(place.height));
@@ -45,20 +44,8 @@ class DamageWatch final : public ForwardingPlatform {
     }
   }
 
-  void AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) override {
-    damage_.Add(screen.damage);
-    micros_ += ClassicCost(request).baseMicros + ClassicCost(request).perPixelMicros * pixels;
-    if (micros_ >= frameMicros_) Frame(screen);
-    ForwardingPlatform::AfterRequest(screen, request, pixels);
-  }
-  void AfterPoll(std::uint64_t pollNumber) override {
-    micros_ += kClassicPollMicros;
-    ForwardingPlatform::AfterPoll(pollNumber);
-  }
-
   // Checks the screen against the copy, and draws the damage into each picture.
-  void Frame(const Screen& screen) {
-    micros_ = 0;
+  void Frame(const Screen& screen, const Damage& damage) override {
     ++frames_;
     bool recoloured[kAttributeCount];
     bool anyRecoloured = false;
@@ -71,17 +58,16 @@ class DamageWatch final : public ForwardingPlatform {
       const std::uint8_t* before = &copy_.pixels[static_cast<std::size_t>(y) * kScreenWidth];
       if (!anyRecoloured && std::equal(now, now + kScreenWidth, before)) continue;
       for (int x = 0; x < kScreenWidth; ++x) {
-        if ((now[x] != before[x] || recoloured[now[x] & 15]) && !damage_.Covers(x, y)) {
+        if ((now[x] != before[x] || recoloured[now[x] & 15]) && !damage.Covers(x, y)) {
           lost_.push_back("frame " + std::to_string(frames_) + ": " + std::to_string(x) + "," + std::to_string(y));
           break;
         }
       }
     }
     for (std::size_t i = 0; i < pictures_.size(); ++i) {
-      pictures_[i].Draw(screen, damage_, shown_[i].data(), static_cast<std::size_t>(pictures_[i].width()));
+      pictures_[i].Draw(screen, damage, shown_[i].data(), static_cast<std::size_t>(pictures_[i].width()));
     }
-    damagedPixels_ += static_cast<std::uint64_t>(damage_.Pixels());
-    damage_.Clear();
+    damagedPixels_ += static_cast<std::uint64_t>(damage.Pixels());
     copy_.pixels = screen.pixels;
     copy_.palette = screen.palette;
   }
@@ -108,9 +94,6 @@ class DamageWatch final : public ForwardingPlatform {
   double damagedPerFrame() const { return frames_ ? static_cast<double>(damagedPixels_) / static_cast<double>(frames_) : 0; }
 
  private:
-  double frameMicros_;
-  double micros_ = 0;
-  Damage damage_;
   Screen copy_;
   std::vector<ScaledPicture> pictures_;
   std::vector<std::vector<std::uint32_t>> shown_;
@@ -161,7 +144,7 @@ TEST(Damage, RandomRequestsLoseNoChangeAndThePictureFromDamageIsWhole) {
         ASSERT_EQ(watch.Differences(s.screen()), "") << "request " << request;
       }
     }
-    watch.Frame(s.screen());
+    watch.FrameNow(s.screen());
     EXPECT_EQ(Joined(watch.lost()), "");
     EXPECT_EQ(watch.Differences(s.screen()), "");
   }
@@ -205,7 +188,7 @@ TEST_P(RecordedRun, LosesNoChangeAndThePictureFromDamageIsWhole) {
   DamageWatch watch(headless, 1e6 / Recording::kHeadlessRefreshHertz, kFewPlaces);
   const auto run = std::make_unique<vgademo::Run>(watch, *line, nullptr);
   run->Go();
-  watch.Frame(run->services->screen());
+  watch.FrameNow(run->services->screen());
   EXPECT_EQ(Joined(watch.lost()), "");
   EXPECT_EQ(watch.Differences(run->services->screen()), "");
   EXPECT_GT(watch.frames(), 0u);

@@ -29,6 +29,14 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 
 std::string TempFile(const std::string& name) { return ScratchDir() + "vgademo_" + name; }
 
+// A recording's name (it must end in .gif) that leads to standard output.
+std::string StandardOutputGif() {
+  const std::string link = TempFile("stdout.gif");
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink("/dev/stdout", link);
+  return link;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -436,8 +444,10 @@ TEST(HeadlessRun, BadCommandLinesExitTwoNamingTheProblem) {
       // One output per file, standard output included where the report goes.
       {{"--headless", "--max-polls", "5", "--screenshot", "/dev/stdout", "--report"},
        "option --screenshot names standard output, where --report writes"},
-      {{"--headless", "--max-polls", "5", "--record", "/dev/stdout", "--report"}, "option --record names standard output"},
-      {{"--headless", "--max-polls", "5", "--record", TempFile("same"), "--screenshot", ScratchDir() + "./vgademo_same"},
+      {{"--headless", "--max-polls", "5", "--record", StandardOutputGif(), "--report"},
+       "option --record names standard output"},
+      {{"--headless", "--max-polls", "5", "--record", TempFile("same.gif"), "--screenshot",
+        ScratchDir() + "./vgademo_same.gif"},
        "options --screenshot and --record name the same file"},
   };
   for (const Case& c : cases) {

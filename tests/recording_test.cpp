@@ -13,6 +13,7 @@
 #include "platform/headless/headless_platform.h"
 #include "sequencer/sequencer.h"
 #include "services/classic_time.h"
+#include "support/classic_run.h"
 #include "support/pictures.h"
 #include "support/stand_in_platforms.h"
 #include "support/run_binary.h"
@@ -26,15 +27,6 @@ std::string ReadFile(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-double ClassicMicrosOf(const HeadlessOptions& options) {
-  HeadlessPlatform headless(options);
-  ClassicClock clock(headless);
-  auto services = std::make_unique<Services>(clock);
-  auto program = std::make_unique<Program>(*services);
-  RunProgram(*program, clock);
-  return clock.micros;
 }
 
 int Sum(const std::vector<int>& delays) {
@@ -114,7 +106,7 @@ TEST(Recording, TheFrameClockNeverTakesAFrameTimeTwice) {
                                      std::uint64_t{133'333}, std::uint64_t{133'334}, std::uint64_t{250'001}}) {
       for (const std::uint64_t steps : {1u, 2u, 3u, 7u, 40u, 41u}) {
         std::string error;
-        auto recording = Recording::Create(path, 1, hertz, error);
+        auto recording = Recording::Create(path, {}, hertz, error);
         ASSERT_TRUE(recording) << error;
         auto screen = std::make_unique<Screen>();
         for (std::uint64_t i = 0; i < steps; ++i) {
@@ -172,7 +164,9 @@ TEST(Recording, APaletteChangeShowsInTheFrameWhereItHappened) {
   for (const int scale : {1, 3}) {
     const std::string path = ScratchDir() + "palette.gif";
     std::string error;
-    auto recording = Recording::Create(path, scale, Recording::kHeadlessRefreshHertz, error);
+    RecordingOptions options;
+    options.scale = scale;
+    auto recording = Recording::Create(path, options, Recording::kHeadlessRefreshHertz, error);
     ASSERT_TRUE(recording) << error;
     auto screen = std::make_unique<Screen>();
     screen->pixels.fill(0);
@@ -203,8 +197,8 @@ TEST(Recording, APaletteChangeShowsInTheFrameWhereItHappened) {
 
 TEST(Recording, FailuresLeaveNoPartialFile) {
   const std::string dir = ScratchDir() + "vgademo_record/";
-  std::filesystem::create_directories(dir + "sub");
-  const BinaryResult toDirectory = RunVgademo({"--headless", "--max-polls", "100", "--record", dir + "sub"});
+  std::filesystem::create_directories(dir + "sub.gif");
+  const BinaryResult toDirectory = RunVgademo({"--headless", "--max-polls", "100", "--record", dir + "sub.gif"});
   EXPECT_EQ(toDirectory.status, 4);
   EXPECT_NE(toDirectory.err.find("is a directory"), std::string::npos) << toDirectory.err;
 

@@ -80,9 +80,9 @@
   [stage.width, stage.height] = [width, height];
   const staged = stage.getContext('2d', { alpha: false });
   let [across, down] = [1, 1];
-  const enlarge = (first, end) => {
+  const enlarge = (x, y, w, h) => {
     context.imageSmoothingEnabled = false;
-    context.drawImage(stage, 0, first, width, end - first, 0, first * down, width * across, (end - first) * down);
+    context.drawImage(stage, x, y, w, h, x * across, y * down, w * across, h * down);
   };
   let image = null;
 
@@ -102,13 +102,17 @@
   });
 
   window.vgademoPage = {
-    // Rows [first, end) of the picture at `address`, RGBA bytes.
-    put(heap, address, first, end) {
+    // Rectangles of the picture at `address`, RGBA bytes: `rects` holds
+    // x, y, width and height of each.
+    put(heap, address, rects) {
       if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== address) {
         image = new ImageData(new Uint8ClampedArray(heap.buffer, address, width * height * 4), width, height);
       }
-      staged.putImageData(image, 0, 0, 0, first, width, end - first);
-      enlarge(first, end);
+      for (let i = 0; i < rects.length; i += 4) {
+        const [x, y, w, h] = rects.subarray(i, i + 4);
+        staged.putImageData(image, 0, 0, x, y, w, h);
+        enlarge(x, y, w, h);
+      }
       if (window.vgademo.frames++ === 0) performance.mark('vgademo-first-picture');
     },
     // The canvas's place in CSS pixels, and the whole multiple it holds.
@@ -120,7 +124,7 @@
       if (newAcross === across && newDown === down && canvas.width === width * across) return;
       [across, down] = [newAcross, newDown];
       [canvas.width, canvas.height] = [width * across, height * down];  // which clears it
-      enlarge(0, height);
+      enlarge(0, 0, width, height);
     },
     controlsHaveFocus: () => controls.contains(document.activeElement),
     effect(effect) {

@@ -41,6 +41,15 @@ constexpr double kScreensaverCycleSeconds = 30;
 // A limit as the help and the refusals write it.
 std::string Text(double limit) { return ShortestSingle(static_cast<float>(limit)); }
 std::string Text(int limit) { return std::to_string(limit); }
+std::string VideoSize(int width, int height) { return Text(width) + "x" + Text(height); }
+// "30, 50 or 60": the video frame rates there are.
+std::string VideoRates() {
+  std::string rates;
+  for (std::size_t i = 0; i < std::size(VideoOptions::kRates); ++i) {
+    rates += (i == 0 ? "" : i + 1 == std::size(VideoOptions::kRates) ? " or " : ", ") + Text(VideoOptions::kRates[i]);
+  }
+  return rates;
+}
 
 bool ParseSpeed(std::string_view text, std::optional<double>& speed) {
   if (text == "max") {
@@ -223,16 +232,60 @@ const std::vector<Option>& Options() {
     Option{"--screenshot", "FILE.png", Mode::Any, InPage::Refused, "write the screen as an indexed PNG when the run ends",
            "needs a file name",
            SetName<&CommandLine::screenshotPath>},
-    Option{"--record", "FILE.gif", Mode::Any, InPage::Refused,
-           "write an animated GIF of the run as the window shows\n"
-           "it at classic speed",
-           "needs a file name",
-           SetName<&CommandLine::recordPath>},
-    Option{"--record-scale", "N", Mode::Any, InPage::Refused, "the recording N times enlarged, 1 to " + Text(Recording::kLargestScale) + " (default 1)",
+    Option{"--record", "FILE", Mode::Any, InPage::Refused,
+           "record the run as the window shows it at classic\n"
+           "speed: FILE.gif an animated GIF, FILE.mp4 H.264\n"
+           "video, FILE.webm VP9 video",
+           "needs a file name ending in .gif, .mp4 or .webm",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             if (!RecordingKindOf(value)) return false;
+             line.recordPath = std::string(value);
+             return true;
+           }},
+    Option{"--record-scale", "N", Mode::Any, InPage::Refused,
+           "a GIF N times enlarged, 1 to " + Text(Recording::kLargestScale) + " (default 1)",
            "needs a whole number from 1 to " + Text(Recording::kLargestScale),
            [](std::string_view value, CommandLine& line, std::string&) {
              return ReadWhole(value, line.recordScale) && line.recordScale >= 1 &&
                     line.recordScale <= Recording::kLargestScale;
+           }},
+    Option{"--record-size", "WIDTHxHEIGHT", Mode::Any, InPage::Refused,
+           "a video's frame, even sizes up to " + VideoSize(VideoOptions::kLargestWidth, VideoOptions::kLargestHeight) +
+               "\n(default " + VideoSize(VideoOptions{}.width, VideoOptions{}.height) + "); the picture fills it at 4:3",
+           "needs an even WIDTHxHEIGHT from 2x2 to " +
+               VideoSize(VideoOptions::kLargestWidth, VideoOptions::kLargestHeight) + ", such as 1920x1080",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             const std::size_t by = value.find('x');
+             int width = 0, height = 0;
+             if (by == std::string_view::npos || !ReadWhole(value.substr(0, by), width) ||
+                 !ReadWhole(value.substr(by + 1), height)) {
+               return false;
+             }
+             if (width < 2 || height < 2 || width % 2 != 0 || height % 2 != 0 || width > VideoOptions::kLargestWidth ||
+                 height > VideoOptions::kLargestHeight) {
+               return false;
+             }
+             line.video.width = width;
+             line.video.height = height;
+             return true;
+           }},
+    Option{"--record-fps", "N", Mode::Any, InPage::Refused,
+           "a video's frames per second: " + VideoRates() + " (default " + Text(VideoOptions{}.fps) + ")",
+           "needs " + VideoRates(),
+           [](std::string_view value, CommandLine& line, std::string&) {
+             return ReadWhole(value, line.video.fps) &&
+                    std::find(std::begin(VideoOptions::kRates), std::end(VideoOptions::kRates), line.video.fps) !=
+                        std::end(VideoOptions::kRates);
+           }},
+    Option{"--record-quality", "QUALITY", Mode::Any, InPage::Refused,
+           "a video's quality: standard (the default), as\n"
+           "players and sharing sites take it; or lossless\n"
+           "(MP4 only), every pixel exact, for editing",
+           "needs standard or lossless",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             if (value != "standard" && value != "lossless") return false;
+             line.video.lossless = value == "lossless";
+             return true;
            }},
     Option{"--record-limit", "SIZE", Mode::Any, InPage::Refused,
            "stop the recording before it grows past SIZE bytes;\n"
@@ -419,8 +472,23 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
 
   if (line.help || line.version) return line;
-  for (const char* name : {"--record-scale", "--record-limit"}) {
-    if (given.count(name) != 0 && !line.recordPath) return fail("option " + std::string(name) + " needs --record");
+  if (given.count("--record-limit") != 0 && !line.recordPath) return fail("option --record-limit needs --record");
+  // Each recording option belongs to a GIF or to a video.
+  // (--record took only a name of a kind it knows.)
+  const RecordingKind kind = line.recordPath ? RecordingKindOf(*line.recordPath).value_or(RecordingKind::Gif)
+                                             : RecordingKind::Gif;
+  const bool video = line.recordPath && kind != RecordingKind::Gif;
+  if (given.count("--record-scale") != 0 && (video || !line.recordPath)) {
+    return fail(video ? "option --record-scale is for a GIF; a video takes --record-size"
+                      : "option --record-scale needs --record FILE.gif");
+  }
+  for (const std::string_view name : {"--record-size", "--record-fps", "--record-quality"}) {
+    if (given.count(name) != 0 && !video) {
+      return fail("option " + std::string(name) + " is for a video: it needs --record FILE.mp4 or FILE.webm");
+    }
+  }
+  if (line.video.lossless && kind != RecordingKind::Mp4) {
+    return fail("option --record-quality lossless needs --record FILE.mp4: a WebM is written with loss");
   }
   const auto givenOf = [&](Mode mode) {
     for (const std::string_view name : given) {

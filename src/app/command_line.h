@@ -26,7 +26,8 @@ struct CommandLine {
   // Where PrintScreen in the window writes; nullopt for the user's pictures folder.
   std::optional<std::string> screenshotDir;
   int recordScale = 1;
-  std::uint64_t recordLimitBytes = Recording::kDefaultLimitBytes;
+  VideoOptions video;  // for a recording to a video file
+  std::uint64_t recordLimitBytes = RecordingOptions::kDefaultLimitBytes;
   bool report = false;
   // --save-run's file, and --play's: the replay that takes the place of the
   // keys, the clock, --start and --cycle.

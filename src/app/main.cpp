@@ -197,8 +197,13 @@ bool StartSaving(const vgademo::CommandLine& line, std::unique_ptr<vgademo::Outp
 bool StartRecording(const vgademo::CommandLine& line, int refreshHertz, std::unique_ptr<vgademo::Recording>& recording) {
   if (!line.recordPath) return true;
   std::string error;
-  recording =
-      vgademo::Recording::Create(*line.recordPath, line.recordScale, refreshHertz, error, line.recordLimitBytes);
+  // A window run keeps the clock's pace, and says when an encoder holds it up.
+  vgademo::RecordingOptions options;
+  options.scale = line.recordScale;
+  options.video = line.video;
+  options.limitBytes = line.recordLimitBytes;
+  options.sayWhenBehind = !line.headless;
+  recording = vgademo::Recording::Create(*line.recordPath, options, refreshHertz, error);
   if (!recording) {
     CannotWrite("recording", *line.recordPath, error);
     return false;
@@ -266,7 +271,12 @@ int main(int argc, char** argv) {
     if (!StartRecording(*line, Recording::kHeadlessRefreshHertz, recording)) return kOutputStatus;
     HeadlessPlatform platform(line->headlessOptions);
     const auto run = std::make_unique<Run>(platform, *line, std::move(recording), replay ? &*replay : nullptr);
-    return Finish(*line, *run, run->Go(), replayFile);
+    const int status = Finish(*line, *run, run->Go(), replayFile);
+    // A headless video takes as long as its encoding: how long, said once.
+    if (const auto speed = run->recording ? run->recording->VideoSpeed() : std::nullopt; speed) {
+      std::fprintf(stderr, "vgademo: video recorded at %.2fx real time\n", *speed);
+    }
+    return status;
   }
 
 #if !VGADEMO_WINDOW

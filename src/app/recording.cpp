@@ -103,6 +103,11 @@ FrameClock::FrameClock(int refreshHertz) : hertz_(static_cast<std::uint64_t>(std
   periodNumerator_ = refreshes * kQuarterMicrosPerSecond;
 }
 
+FrameClock::FrameClock(std::uint64_t periodNumerator, int hertz)
+    : hertz_(static_cast<std::uint64_t>(std::max(hertz, 1))), periodNumerator_(periodNumerator) {}
+
+FrameClock FrameClock::AtRate(int framesPerSecond) { return FrameClock(kQuarterMicrosPerSecond, framesPerSecond); }
+
 bool FrameClock::Advance(std::uint64_t quarterMicros) {
   now_ += quarterMicros;
   if (now_ < TimeOf(framesTaken_ + 1)) return false;
@@ -115,20 +120,31 @@ bool FrameClock::Advance(std::uint64_t quarterMicros) {
   return true;
 }
 
-std::unique_ptr<Recording> Recording::Create(const std::string& path, int scale, int refreshHertz, std::string& error,
-                                             std::uint64_t limitBytes) {
+std::unique_ptr<Recording> Recording::Create(const std::string& path, const RecordingOptions& options, int refreshHertz,
+                                             std::string& error) {
   auto file = OutputFile::Create(path, error);
   if (!file) return nullptr;
-  return std::unique_ptr<Recording>(new Recording(std::move(file), path, scale, refreshHertz, limitBytes));
+  const RecordingKind kind = RecordingKindOf(path).value_or(RecordingKind::Gif);
+  if (kind == RecordingKind::Gif) {
+    return std::unique_ptr<Recording>(
+        new Recording(std::move(file), path, options.scale, FrameClock(refreshHertz), options.limitBytes));
+  }
+  auto video =
+      VideoEncoder::Create(kind, options.video, file->stream(), options.limitBytes, options.sayWhenBehind, error);
+  if (!video) return nullptr;
+  auto recording = std::unique_ptr<Recording>(
+      new Recording(std::move(file), path, 1, FrameClock::AtRate(options.video.fps), options.limitBytes));
+  recording->video_ = std::move(video);
+  return recording;
 }
 
-Recording::Recording(std::unique_ptr<OutputFile> file, std::string path, int scale, int refreshHertz,
+Recording::Recording(std::unique_ptr<OutputFile> file, std::string path, int scale, FrameClock clock,
                      std::uint64_t limitBytes)
     : file_(std::move(file)),
       path_(std::move(path)),
       bytes_(std::make_unique<GifBytes>(GifBytes{limitBytes, 0, {}})),
       scale_(scale),
-      clock_(refreshHertz),
+      clock_(clock),
       line_(static_cast<std::size_t>(kScreenWidth * scale)) {
   for (auto& frame : pending_) frame = std::make_unique<Frame>();
 }
@@ -153,6 +169,12 @@ const Screen* Recording::Latest() const {
 
 void Recording::Take(const Screen& screen, std::uint64_t time) {
   if (stopped_) return;
+  if (video_) {
+    if (video_->Halted()) return StopVideo(time);
+    video_->Show(screen, time);
+    started_ = true;
+    return;
+  }
   const Screen* latest = Latest();
   if (latest != nullptr && ChangedRectangle(*latest, screen).empty()) return;
   if (pendingCount_ == 2) WriteOldest(pending_[1]->time);
@@ -306,9 +328,21 @@ void Recording::StopAtLimit() {
   }
 }
 
+// A video whose encoder failed, or whose file nears its limit, ends on what
+// it showed.
+void Recording::StopVideo(std::uint64_t end) {
+  stopped_ = true;
+  if (std::string why; !video_->Finish(nullptr, end, why)) return Fail(why);
+  if (onStop_) {
+    onStop_("recording " + path_ + " stopped near its limit of " + std::to_string(bytes_->limit) +
+            " bytes (--record-limit); the run goes on");
+  }
+}
+
 void Recording::Fail(const std::string& why) {
   stopped_ = true;
   error_ = why;
+  video_.reset();  // its thread stops before the file goes
   if (gif_ != nullptr) {
     int ignored = 0;
     EGifCloseFile(gif_, &ignored);
@@ -324,7 +358,9 @@ void Recording::Fail(const std::string& why) {
 
 bool Recording::Finish(const Screen& screen, std::string& error) {
   finishing_ = true;
-  if (!stopped_) {
+  if (!stopped_ && video_) {
+    if (std::string why; !video_->Finish(&screen, clock_.now(), why)) Fail(why);
+  } else if (!stopped_) {
     const std::uint64_t end = clock_.now();
     const std::uint64_t endHundredths = Hundredths(end);
     // The screen at the end, unless a frame shows it already; too close to
@@ -363,6 +399,11 @@ bool Recording::Finish(const Screen& screen, std::string& error) {
     return false;
   }
   return file_->Commit(error);
+}
+
+std::optional<double> Recording::VideoSpeed() const {
+  if (!video_ || video_->SpeedOverRealTime() <= 0) return std::nullopt;
+  return video_->SpeedOverRealTime();
 }
 
 void RecordingPlatform::AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) {

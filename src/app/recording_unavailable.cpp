@@ -11,7 +11,7 @@ namespace vgademo {
 
 struct GifBytes {};
 
-std::unique_ptr<Recording> Recording::Create(const std::string&, int, int, std::string& error, std::uint64_t) {
+std::unique_ptr<Recording> Recording::Create(const std::string&, const RecordingOptions&, int, std::string& error) {
   error = "this build cannot record: it has no GIF encoder";
   return nullptr;
 }
@@ -20,6 +20,7 @@ Recording::~Recording() = default;
 
 // Never reached: no recording is ever made.
 bool Recording::Finish(const Screen&, std::string&) { return false; }
+std::optional<double> Recording::VideoSpeed() const { return std::nullopt; }
 void RecordingPlatform::AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) {
   ForwardingPlatform::AfterRequest(screen, request, pixels);
 }

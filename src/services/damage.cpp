@@ -39,6 +39,14 @@ std::vector<PixelRect> JoinedRuns(int first, int end, const RunsOf& runsOf) {
 
 }  // namespace
 
+PixelRect Damage::Bounds() const {
+  std::uint64_t columns = 0;
+  for (int row = first_; row < end_; ++row) columns |= rows_[static_cast<std::size_t>(row)];
+  if (columns == 0) return {0, 0, 0, 0};
+  const int first = std::countr_zero(columns), end = 64 - std::countl_zero(columns);
+  return {first * kTileWidth, first_ * kTileHeight, (end - first) * kTileWidth, (end_ - first_) * kTileHeight};
+}
+
 std::vector<PixelRect> Damage::Rects(std::size_t most) const {
   std::vector<PixelRect> rects = JoinedRuns(first_, end_, [&](int row, const auto& run) {
     for (std::uint64_t bits = rows_[static_cast<std::size_t>(row)]; bits != 0;) {

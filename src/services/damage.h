@@ -56,6 +56,9 @@ class Damage {
   // columns. Where that gives more than `most`, each tile row is one span
   // from its first marked tile to its last, joined so.
   std::vector<PixelRect> Rects(std::size_t most = 64) const;
+  // The one rectangle that holds every marked tile; empty (0 by 0) when
+  // there is none.
+  PixelRect Bounds() const;
 
  private:
   static std::uint64_t ColumnsOf(int x1, int x2) {

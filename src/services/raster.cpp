@@ -134,19 +134,18 @@ std::uint32_t ClippedPair(Screen& screen, int x, int a, int y, std::uint8_t attr
 // rows by band: a pixel of the line lies within half a pixel of the exact
 // line across its longer axis, so in a band of rows [top, bottom] its x is
 // within the exact line's x from row top - 1 to row bottom + 1, widened by
-// one pixel for rounding.
-void DamageLine(Damage& damage, int x1, int y1, int x2, int y2) {
+// a pixel for rounding. The exact x is followed in fixed point, 32 bits of
+// fraction, floored: at most a pixel below it.
+[[gnu::noinline]] void DamageLine(Damage& damage, int x1, int y1, int x2, int y2) {
   const int left = std::min(x1, x2), right = std::max(x1, x2);
   const int top = std::min(y1, y2), bottom = std::max(y1, y2);
-  const double slope = static_cast<double>(x2 - x1) / (y2 - y1);
-  const auto xAt = [&](int y) { return x1 + slope * (y - y1); };
+  const std::int64_t slope = (static_cast<std::int64_t>(x2 - x1) << 32) / (y2 - y1);
+  const auto xAt = [&](int y) { return x1 + static_cast<int>((slope * (y - y1)) >> 32); };
   for (int band = top / Damage::kTileHeight; band <= bottom / Damage::kTileHeight; ++band) {
     const int bandTop = std::max(top, band * Damage::kTileHeight);
     const int bandBottom = std::min(bottom, band * Damage::kTileHeight + Damage::kTileHeight - 1);
-    const double a = xAt(bandTop - 1), b = xAt(bandBottom + 1);
-    const int from = std::max(left, static_cast<int>(std::floor(std::min(a, b))) - 1);
-    const int to = std::min(right, static_cast<int>(std::ceil(std::max(a, b))) + 1);
-    damage.AddRect(from, bandTop, to, bandBottom);
+    const int a = xAt(bandTop - 1), b = xAt(bandBottom + 1);
+    damage.AddRect(std::max(left, std::min(a, b) - 1), bandTop, std::min(right, std::max(a, b) + 2), bandBottom);
   }
 }
 
@@ -154,7 +153,7 @@ void DamageLine(Damage& damage, int x1, int y1, int x2, int y2) {
 // circle, so in a band of rows whose distances from the centre run from
 // `near` to `far`, their distances across run from sqrt((r - 1)^2 - far^2)
 // to sqrt((r + 1)^2 - near^2): two spans, left and right of the centre.
-void DamageCircle(Damage& damage, int x, int y, int r) {
+[[gnu::noinline]] void DamageCircle(Damage& damage, int x, int y, int r) {
   const int top = std::max(y - r, 0), bottom = std::min(y + r, kMaxY);
   if (x + r < 0 || x - r > kMaxX || top > bottom) return;
   if (r < Damage::kTileWidth) {

@@ -32,7 +32,8 @@ concept ExtendedOperand = std::same_as<T, float> || std::integral<T>;
 class SoftExtended {
  public:
   constexpr SoftExtended() = default;
-  [[gnu::always_inline]] SoftExtended(float value) : SoftExtended(FromDouble(static_cast<double>(value))) {}  // NOLINT: converts as a single converts to long double
+  // NOLINTNEXTLINE: converts as a single converts to long double
+  [[gnu::always_inline]] SoftExtended(float value) : SoftExtended(FromDouble(static_cast<double>(value))) {}
   template <std::integral I>
   [[gnu::always_inline]] SoftExtended(I value) : SoftExtended(FromInteger(value < 0, Magnitude(value))) {}  // NOLINT
 
@@ -120,7 +121,8 @@ class SoftExtended {
     x.negative_ = false;
     return x;
   }
-  // Nearest whole number, ties to even; the sign of zero kept.
+  // Nearest whole number, ties to even (rint in the default rounding mode,
+  // which nothing changes); the sign of zero kept.
   [[gnu::always_inline]] friend SoftExtended RoundToWhole(SoftExtended x) {
     return x.IsDouble() ? FromDouble(std::rint(x.Double())) : WholeNearest(x);
   }

@@ -21,13 +21,6 @@ namespace {
 
 constexpr auto kRunTimeout = std::chrono::seconds(120);
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string TempPath(const char* tag) {
   std::string path = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/vgademo_") + tag + "_XXXXXX";
   const int fd = mkstemp(path.data());
@@ -36,6 +29,13 @@ std::string TempPath(const char* tag) {
 }
 
 }  // namespace
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 const std::string& ScratchDir() {
   // Made at first use, removed with what it holds when the process ends.
@@ -60,6 +60,14 @@ BinaryResult RunVgademo(const std::vector<std::string>& args, const RunCondition
   std::vector<char*> argv;
   for (std::string& arg : argvStrings) argv.push_back(arg.data());
   argv.push_back(nullptr);
+
+  // The environment, made before the fork.
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  if (!conditions.preload.empty()) environment.push_back("LD_PRELOAD=" + conditions.preload);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
 
   int gone[2] = {-1, -1};  // a pipe whose reader has gone
   if (conditions.output == Output::ReaderGone && pipe(gone) != 0) return {-1, "", "pipe failed"};
@@ -88,7 +96,7 @@ BinaryResult RunVgademo(const std::vector<std::string>& args, const RunCondition
                             setuid(conditions.user->first) != 0)) {
       _exit(126);
     }
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   if (gone[0] >= 0) {

@@ -29,12 +29,16 @@ struct RunConditions {
   std::optional<rlim_t> stackBytes;  // a stack limit
   int signal = 0;                    // sent once, signalAfter into the run
   std::chrono::milliseconds signalAfter{0};
+  std::string preload;               // a library loaded before the program's own (LD_PRELOAD)
   std::optional<std::pair<uid_t, gid_t>> user;  // run as this user and group (the test runs as root)
 };
 
 // A folder of this test process's own, ending in '/': tests that run side by
 // side (ctest -j, or two checkouts on one machine) never share a file.
 const std::string& ScratchDir();
+
+// A file's bytes; empty when it cannot be read.
+std::string ReadAll(const std::string& path);
 
 // Runs the vgademo binary with these arguments, no shell in between; a run
 // still going after two minutes is killed.

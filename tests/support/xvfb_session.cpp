@@ -35,13 +35,6 @@ std::string TempPath(const char* tag) {
   return path;
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 struct CStrings {
   std::vector<std::string> owned;
   std::vector<char*> pointers;

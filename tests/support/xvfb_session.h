@@ -29,6 +29,7 @@ class VirtualDisplay {
   // Empty when the server started; else what went wrong.
   const std::string& error() const { return error_; }
   const std::string& name() const { return name_; }  // ":N"
+  pid_t pid() const { return pid_; }                 // the server's process
   // Shuts the server down, as when a session ends under a running client.
   void Stop();
 
@@ -96,6 +97,7 @@ class RunningDemo {
   int Wait(int timeoutSeconds = 20, rusage* usage = nullptr);
   const std::string& out() const { return out_; }
   const std::string& err() const { return err_; }
+  pid_t pid() const { return pid_; }
 
  private:
   std::string mark_;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "platform/common/picture.h"
 #include "support/pictures.h"
+#include "support/videos.h"
 #include "support/run_binary.h"
 #include "support/sanitizers.h"
 #include "support/xvfb_session.h"
@@ -159,6 +161,23 @@ TEST(WindowRun, TheRecordingEndsOnTheLastScreen) {
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->last, ReadPng(png));
   EXPECT_GT(decoded->delays.size(), 1u);
+}
+
+// A video recorded at the window's own pace, ended by closing the window:
+// a whole file, whose last frame is the screen the run ended with.
+TEST(WindowRun, AVideoEndsOnTheLastScreenWhenTheWindowCloses) {
+  const std::string video = ScratchDir() + "window.mp4", png = ScratchDir() + "window.png";
+  WindowRun run({"--window", "--start", "2", "--record", video, "--record-size", "640x480", "--record-quality",
+                 "lossless", "--screenshot", png});
+  ASSERT_TRUE(run.up()) << run.why();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(CloseWindow(run.display, *run.window));
+  ASSERT_EQ(run.demo->Wait(), 0) << run.demo->err();
+  auto probed = ProbeVideo(video);
+  EXPECT_EQ(probed["r_frame_rate"], "60/1");
+  const int frames = std::atoi(probed["nb_read_frames"].c_str());
+  ASSERT_GT(frames, 1) << run.demo->err();
+  EXPECT_EQ(LastVideoFrame(video, frames, 640, 480), ScaledToVideo(ReadPng(png), 640, 480));
 }
 
 // --cycle moves the window on by itself, and Escape still ends it.

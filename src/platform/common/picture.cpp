@@ -370,6 +370,10 @@ void ScaledPicture::Draw(const Screen& screen, std::uint32_t* argb, std::size_t 
   DrawRows(ScreenRows{screen}, argb, pitch, {0, 0, width_, height_});
 }
 
+void ScaledPicture::Draw(const Screen& screen, const Colours& colours, std::uint32_t* argb, std::size_t pitch) {
+  DrawRows(ScreenRows{screen, colours}, argb, pitch, {0, 0, width_, height_});
+}
+
 void ScaledPicture::Draw(const std::uint32_t* picture, std::uint32_t* argb, std::size_t pitch) {
   DrawRows([&](int row, std::uint32_t* into, int first, int end) {
     std::copy(picture + row * kScreenWidth + first, picture + row * kScreenWidth + end, into + first);

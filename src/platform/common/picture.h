@@ -92,6 +92,10 @@ class ScaledPicture {
   int height() const { return height_; }
 
   void Draw(const Screen& screen, std::uint32_t* argb, std::size_t pitch);
+  // The screen through these colours, one word per attribute, whose four
+  // bytes are blended as ARGB's are.
+  void Draw(const Screen& screen, const std::array<std::uint32_t, kAttributeCount>& colours, std::uint32_t* out,
+            std::size_t pitch);
   void Draw(const std::uint32_t* picture, std::uint32_t* argb, std::size_t pitch);
   // Only the output pixels that the damaged screen pixels reach through the
   // taps, blended edges included, each exactly as the whole picture has it;

@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kFallbackRefreshHertz = 60;
 constexpr int kFaultWaitMillis = 100;
+// How often the monitor's power state is asked for: it sends no event.
+constexpr Nanos kMonitorCheckInterval = 1'000'000'000;
 
 bool Unset(const char* name) {
   const char* value = std::getenv(name);
@@ -295,6 +297,7 @@ bool SdlPlatform::CreateOwnWindow(int display, const SDL_DisplayMode& desktop, s
     return false;
   }
   WatchX11Window(X11WindowOf(window_));
+  FollowX11Visibility(window_);
   // Where there is no surface of the picture's layout, SDL's software
   // renderer converts into the one there is.
   if (gpu) presenter_ = RendererPresenter(window_, SDL_RENDERER_PRESENTVSYNC, options_.scale);
@@ -325,7 +328,10 @@ bool SdlPlatform::TakeExistingWindow(std::string& error, int& status) {
     return false;
   }
   FollowForeignX11Window(window_);
-  presenter_ = RendererPresenter(window_, SDL_RENDERER_SOFTWARE, options_.scale);
+  // Its surface, where SDL gives one in the picture's layout; SDL's
+  // software renderer converts into any other.
+  presenter_ = SurfacePresenter(window_, options_.scale);
+  if (!presenter_) presenter_ = RendererPresenter(window_, SDL_RENDERER_SOFTWARE, options_.scale);
   return true;
 }
 
@@ -372,6 +378,42 @@ void SdlPlatform::PumpEvents() {
   EndRunOnStopSignal();
   if (X11WindowLost()) EndForLostWindow();
   ShowTitle();
+  if (const Nanos now = Now(); now - monitorChecked_ >= kMonitorCheckInterval) {
+    monitorChecked_ = now;
+    const bool asleep = X11MonitorAsleep(window_);
+    if (asleep != monitorAsleep_) redraw_ = true;
+    monitorAsleep_ = asleep;
+  }
+  if (X11WindowUncovered()) redraw_ = true;
+  if (Unseen()) WaitUntilSeen();
+}
+
+bool SdlPlatform::Unseen() const {
+  // SDL follows the state of its own windows only.
+  const bool ownHidden = !options_.existing && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+  return ownHidden || X11WindowHidden() || monitorAsleep_;
+}
+
+// The run pauses where it stands: nothing is drawn that nobody sees, and
+// the effects, their classic time and --cycle's take up where they stopped,
+// the same run as if it had been seen throughout. The wait ends with an
+// event, a stop signal or, to ask the monitor's state again, a second.
+void SdlPlatform::WaitUntilSeen() {
+  while (Unseen() && !keys_.EscapeWaiting()) {
+    if (!WaitForX11Event(window_, kMonitorCheckInterval / 1'000'000)) {
+      SDL_WaitEventTimeout(nullptr, kMonitorCheckInterval / 1'000'000);
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+    EndRunOnStopSignal();
+    if (X11WindowLost()) EndForLostWindow();
+    if (const Nanos now = Now(); monitorAsleep_ && now - monitorChecked_ >= kMonitorCheckInterval) {
+      monitorChecked_ = now;
+      monitorAsleep_ = X11MonitorAsleep(window_);
+    }
+  }
+  X11WindowUncovered();
+  redraw_ = true;  // seen again: the whole picture at once
 }
 
 void SdlPlatform::ShowTitle() {

@@ -59,6 +59,10 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
   void PumpEvents() override;
 
   void Handle(const SDL_Event& event);
+  // Whether the window is unmapped, minimised or wholly covered, or the
+  // monitor sleeps.
+  bool Unseen() const;
+  void WaitUntilSeen();
   // Acts on a host key (see HostKeyOf), once however long it is held; false
   // for any other key.
   bool ActOnHostKey(const SDL_KeyboardEvent& key);
@@ -84,6 +88,8 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
   std::vector<std::uint32_t> faultScreen_;  // the fault's picture, once it shows
   Damage damage_;                          // since the screen was last shown
   bool redraw_ = true;                     // the window needs the picture again
+  bool monitorAsleep_ = false;
+  Nanos monitorChecked_ = 0;
 
   LiveKeys keys_;
   LocalClock clock_;

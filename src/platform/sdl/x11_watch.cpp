@@ -2,6 +2,8 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/dpms.h>
+#include <poll.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,29 @@ bool gInstalled = false;
 std::function<int()> gConnectionLost;
 ::Window gWindow = 0;
 bool gWindowLost = false;
+bool gUnmapped = false;  // the watched window, as its map and unmap events last told
+bool gObscured = false;  // wholly covered, as its visibility events last told
+bool gUncovered = false;  // shown again since last asked
+
+Display* DisplayOf(SDL_Window* window, ::Window* id = nullptr) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  if (id != nullptr) *id = info.info.x11.window;
+  return info.info.x11.display;
+}
+
+// Asks, for this client, for these events of the window besides those asked
+// for already.
+void SelectAlso(SDL_Window* window, long mask) {
+  ::Window id = 0;
+  Display* display = DisplayOf(window, &id);
+  if (display == nullptr) return;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, id, &attributes) == 0) return;
+  XSelectInput(display, id, attributes.your_event_mask | mask);
+  XFlush(display);
+}
 
 // A request on the window after another client destroyed it fails with one
 // of these, and so, once it is gone, do SDL's requests on the windows that
@@ -71,6 +96,7 @@ unsigned long X11WindowOf(SDL_Window* window) {
 
 void WatchX11Window(unsigned long window) {
   gWindow = window;
+  gUnmapped = gObscured = gUncovered = false;
   // The window's destruction reaches SDL only as a window-system event.
   if (window != 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
@@ -113,25 +139,53 @@ std::optional<unsigned long> FindX11Window(std::optional<unsigned long> id, std:
 }
 
 void FollowForeignX11Window(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  Display* display = info.info.x11.display;
-  XWindowAttributes attributes{};
-  if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return;
-  XSelectInput(display, info.info.x11.window,
-               attributes.your_event_mask | StructureNotifyMask | ExposureMask);
-  XFlush(display);
-}
-
-void NoteSystemEvent(const SDL_Event& event) {
-  const SDL_SysWMmsg* message = event.syswm.msg;
-  if (gWindow != 0 && message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
-      message->msg.x11.event.type == DestroyNotify && message->msg.x11.event.xdestroywindow.window == gWindow) {
-    gWindowLost = true;
+  SelectAlso(window, StructureNotifyMask | ExposureMask | VisibilityChangeMask);
+  ::Window id = 0;
+  if (Display* display = DisplayOf(window, &id); display != nullptr) {
+    XWindowAttributes attributes{};
+    gUnmapped = XGetWindowAttributes(display, id, &attributes) != 0 && attributes.map_state == IsUnmapped;
   }
 }
 
+void FollowX11Visibility(SDL_Window* window) { SelectAlso(window, VisibilityChangeMask); }
+
+void NoteSystemEvent(const SDL_Event& event) {
+  const SDL_SysWMmsg* message = event.syswm.msg;
+  if (gWindow == 0 || message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
+  const XEvent& x = message->msg.x11.event;
+  const bool wasSeen = !gUnmapped && !gObscured;
+  if (x.type == DestroyNotify && x.xdestroywindow.window == gWindow) gWindowLost = true;
+  if (x.type == UnmapNotify && x.xunmap.window == gWindow) gUnmapped = true;
+  if (x.type == MapNotify && x.xmap.window == gWindow) gUnmapped = false;
+  if (x.type == VisibilityNotify && x.xvisibility.window == gWindow) {
+    gObscured = x.xvisibility.state == VisibilityFullyObscured;
+  }
+  if (!wasSeen && !gUnmapped && !gObscured) gUncovered = true;
+}
+
 bool X11WindowLost() { return gWindowLost; }
+
+bool X11WindowHidden() { return gWindow != 0 && (gUnmapped || gObscured); }
+
+bool X11WindowUncovered() { return std::exchange(gUncovered, false); }
+
+bool X11MonitorAsleep(SDL_Window* window) {
+  Display* display = DisplayOf(window);
+  int event = 0, error = 0;
+  if (display == nullptr || !DPMSQueryExtension(display, &event, &error) || !DPMSCapable(display)) return false;
+  CARD16 level = DPMSModeOn;
+  BOOL enabled = False;
+  return DPMSInfo(display, &level, &enabled) && enabled && level != DPMSModeOn;
+}
+
+bool WaitForX11Event(SDL_Window* window, int millis) {
+  Display* display = DisplayOf(window);
+  if (display == nullptr) return false;
+  // What Xlib has read already is not on the connection any more.
+  if (XPending(display) > 0) return true;
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  poll(&connection, 1, millis);  // a stop signal ends it at once
+  return true;
+}
 
 }  // namespace vgademo

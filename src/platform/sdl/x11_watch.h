@@ -30,13 +30,27 @@ void WatchX11Window(unsigned long window);
 // id, or nullopt with the reason.
 std::optional<unsigned long> FindX11Window(std::optional<unsigned long> id, std::string& error);
 // SDL asks for no event of a window it did not make: this asks, for this
-// client, for those that tell of the window's size, exposure and
-// destruction, besides what it asked for already. Keys are not asked for.
+// client, for those that tell of the window's size, exposure, mapping,
+// visibility and destruction, besides what it asked for already. Keys are
+// not asked for.
 void FollowForeignX11Window(SDL_Window* window);
+// For the program's own window, the events that tell it is wholly covered,
+// which SDL does not ask for.
+void FollowX11Visibility(SDL_Window* window);
 // Takes in SDL's window-system events (SDL_SYSWMEVENT), which tell of the
 // window's destruction even while nothing is drawn.
 void NoteSystemEvent(const SDL_Event& event);
 // The display has destroyed the watched window.
 bool X11WindowLost();
+// The watched window is unmapped or wholly covered, as its events told.
+bool X11WindowHidden();
+// The watched window was hidden and is seen again since the last call.
+bool X11WindowUncovered();
+// The monitor is in a power-saving state (the X DPMS Standby, Suspend or
+// Off); false where the display has no DPMS or it is disabled. A round trip.
+bool X11MonitorAsleep(SDL_Window* window);
+// Waits up to `millis` for an event on the window's X connection, or a stop
+// signal; false at once where the window is no X window.
+bool WaitForX11Event(SDL_Window* window, int millis);
 
 }  // namespace vgademo

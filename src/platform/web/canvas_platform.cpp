@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 
 #include "platform/common/fault_screen.h"
 #include "platform/web/page.h"
@@ -16,9 +15,6 @@ namespace {
 // animation frame, which the pacer then follows (it aims each present just
 // before the next refresh).
 constexpr Nanos kFramePeriod = 1'000'000'000 / 60;
-
-// No attribute: marks the rows of the picture that show no row of the screen.
-constexpr std::uint8_t kNotShown = 0xFF;
 
 // The canvas takes R, G, B, A in memory: a little-endian 0xAABBGGRR.
 std::array<std::uint32_t, kAttributeCount> CanvasColours(const Palette& palette) {
@@ -35,15 +31,15 @@ CanvasPlatform::CanvasPlatform(Platform& input, std::optional<double> speed, Pic
       keys_(keys),
       pacer_(speed, kFramePeriod, true, Now()),
       picture_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0xFF000000u) {
-  // Nothing shown yet: the first frame puts every row.
-  shown_.pixels.fill(kNotShown);
+  // Nothing shown yet: the first frame puts the whole picture.
+  damage_.AddAll();
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, OnResize);
   Place();
 }
 
 void CanvasPlatform::AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) {
   screen_ = &screen;
-  if (pixels != 0 || request == Request::PaletteChange) screenChanged_ = true;
+  damage_.Add(screen.damage);
   ForwardingPlatform::AfterRequest(screen, request, pixels);
   if (pacer_.Charge(request, pixels)) pacer_.Check(*this);
 }
@@ -72,50 +68,47 @@ void CanvasPlatform::SleepUntil(Nanos deadline) {
 
 void CanvasPlatform::Present() {
   if (EscapeWaiting()) return;
-  Rows rows{0, 0};
-  if (screenChanged_ && screen_ != nullptr) rows = Convert(*screen_);
-  screenChanged_ = false;
+  const std::vector<PixelRect> rects = screen_ != nullptr ? Convert(*screen_) : std::vector<PixelRect>{};
   TellEffect();
   // A frame with nothing new to show is waited for all the same: unpaced
   // drawing gives the browser its turn nowhere else.
-  page::PutPictureAtNextFrame(picture_.data(), rows.first, rows.end);
+  page::PutPictureAtNextFrame(picture_.data(), rects);
 }
 
-CanvasPlatform::Rows CanvasPlatform::Convert(const Screen& screen) {
-  // Between two frames the drawing at classic speed touches a few rows:
-  // only those are converted and put on the canvas.
-  const bool allRows = screen.palette != shown_.palette;
-  shown_.palette = screen.palette;
+std::vector<PixelRect> CanvasPlatform::Convert(const Screen& screen) {
+  // Between two frames the drawing at classic speed changes a few small
+  // parts of the screen: only those are converted. Each rectangle put is a
+  // call of the canvas's, dearer than its pixels: the one that holds them
+  // all is put, the rest of it as it already stands.
+  if (damage_.empty()) return {};
   const auto colours = CanvasColours(screen.palette);
-  Rows rows{kScreenHeight, 0};
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const std::size_t start = static_cast<std::size_t>(y) * kScreenWidth;
-    const std::uint8_t* row = screen.pixels.data() + start;
-    if (!allRows && std::memcmp(row, shown_.pixels.data() + start, kScreenWidth) == 0) continue;
-    std::memcpy(shown_.pixels.data() + start, row, kScreenWidth);
-    for (int x = 0; x < kScreenWidth; ++x) picture_[start + static_cast<std::size_t>(x)] = colours[row[x] & 0x0F];
-    rows = {std::min(rows.first, y), y + 1};
+  for (const PixelRect& rect : damage_.Rects()) {
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+      const std::size_t start = static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(rect.x);
+      for (std::size_t x = start; x < start + static_cast<std::size_t>(rect.width); ++x) {
+        picture_[x] = colours[screen.pixels[x] & 0x0F];
+      }
+    }
   }
-  return rows;
+  const PixelRect bounds = damage_.Bounds();
+  damage_.Clear();
+  return {bounds};
 }
 
 void CanvasPlatform::ShowFault(const Screen& screen, std::string_view message) {
+  damage_.AddAll();
   Convert(screen);
-  // The text's rows are no longer the screen's.
-  const int textEnd = DrawFaultText(message, picture_.data(), kScreenWidth);
-  std::fill_n(shown_.pixels.begin(), static_cast<std::size_t>(textEnd) * kScreenWidth, kNotShown);
-  page::PutPicture(picture_.data(), 0, kScreenHeight);
-  screenChanged_ = false;
+  // The text stays on the canvas: nothing is drawn after a fault.
+  DrawFaultText(message, picture_.data(), kScreenWidth);
+  page::PutPicture(picture_.data(), {{0, 0, kScreenWidth, kScreenHeight}});
   // The input writes the message and waits for a key where there is a user.
   ForwardingPlatform::ShowFault(screen, message);
 }
 
 void CanvasPlatform::RestoreStartMode() {
   ForwardingPlatform::RestoreStartMode();
-  if (screenChanged_ && screen_ != nullptr) {
-    const Rows rows = Convert(*screen_);
-    if (rows.first < rows.end) page::PutPicture(picture_.data(), rows.first, rows.end);
-    screenChanged_ = false;
+  if (screen_ != nullptr) {
+    if (const std::vector<PixelRect> rects = Convert(*screen_); !rects.empty()) page::PutPicture(picture_.data(), rects);
   }
   TellEffect();
 }

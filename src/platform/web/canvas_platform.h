@@ -54,20 +54,16 @@ class CanvasPlatform final : public ForwardingPlatform, private PaceHost {
   static EM_BOOL OnResize(int type, const EmscriptenUiEvent* event, void* self);
   void Place();
   bool EscapeWaiting() const { return keys_ != nullptr && keys_->EscapeWaiting(); }
-  // The rows of the screen that changed since the last call into picture_,
-  // in the canvas's byte order: the band [first, end) that holds them.
-  struct Rows {
-    int first, end;
-  };
-  Rows Convert(const Screen& screen);
+  // The damage since the last call into picture_, in the canvas's byte
+  // order; the rectangle to put, none when nothing changed.
+  std::vector<PixelRect> Convert(const Screen& screen);
 
   PictureScale scale_;
   const LiveKeys* keys_;
   Pacer pacer_;
   const Screen* screen_ = nullptr;  // the services' screen, known from the first request
-  bool screenChanged_ = false;      // since the picture was last put
+  Damage damage_;                   // since the picture was last put
   std::vector<std::uint32_t> picture_;
-  Screen shown_;  // what picture_ shows
   std::function<int()> effect_;
   int shownEffect_ = 0;  // the effect the page was last told of; 0 for none
 };

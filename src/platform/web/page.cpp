@@ -27,11 +27,14 @@ EM_JS(void, PlaceCanvasAt, (int x, int y, int width, int height, int across, int
   vgademoPage.place(x / ratio, y / ratio, width / ratio, height / ratio, across, down);
 });
 
-EM_JS(void, Put, (const std::uint32_t* rgba, int first, int end), { vgademoPage.put(HEAPU8, rgba, first, end); });
+// Rectangles cross as x, y, width and height, four 32-bit numbers each.
+EM_JS(void, Put, (const std::uint32_t* rgba, const int* rects, int count), {
+  vgademoPage.put(HEAPU8, rgba, HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
+});
 
-EM_ASYNC_JS(void, PutAtNextFrame, (const std::uint32_t* rgba, int first, int end), {
+EM_ASYNC_JS(void, PutAtNextFrame, (const std::uint32_t* rgba, const int* rects, int count), {
   await new Promise(resolve => requestAnimationFrame(resolve));
-  if (first < end) vgademoPage.put(HEAPU8, rgba, first, end);
+  if (count > 0) vgademoPage.put(HEAPU8, rgba, HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
 });
 
 EM_ASYNC_JS(void, AwaitWakeCall, (), { await new Promise(resolve => { Module.vgademoWake = resolve; }); });
@@ -80,8 +83,14 @@ Viewport ReadViewport() {
 void PlaceCanvas(const PictureRect& place, int across, int down, double ratio) {
   PlaceCanvasAt(place.x, place.y, place.width, place.height, across, down, ratio);
 }
-void PutPicture(const std::uint32_t* rgba, int first, int end) { Put(rgba, first, end); }
-void PutPictureAtNextFrame(const std::uint32_t* rgba, int first, int end) { PutAtNextFrame(rgba, first, end); }
+static_assert(sizeof(PixelRect) == 4 * sizeof(int));
+
+void PutPicture(const std::uint32_t* rgba, const std::vector<PixelRect>& rects) {
+  Put(rgba, &rects.data()->x, static_cast<int>(rects.size()));
+}
+void PutPictureAtNextFrame(const std::uint32_t* rgba, const std::vector<PixelRect>& rects) {
+  PutAtNextFrame(rgba, rects.empty() ? nullptr : &rects.data()->x, static_cast<int>(rects.size()));
+}
 void Sleep(int millis) { emscripten_sleep(static_cast<unsigned>(millis)); }
 void AwaitWake() { AwaitWakeCall(); }
 void Wake() { WakeCall(); }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/common/picture.h"
 
@@ -25,12 +26,12 @@ Viewport ReadViewport();
 // and linearly down to any other (the window's sharp fill).
 void PlaceCanvas(const PictureRect& place, int across, int down, double ratio);
 
-// Puts rows [first, end) of a 640x480 picture of RGBA bytes on the canvas.
-void PutPicture(const std::uint32_t* rgba, int first, int end);
-// Waits for the browser's next animation frame, then puts the rows on the
-// canvas, if any: shown in that frame. Gives the browser its turn; a tab in the
-// background has no frames, so this waits until it is shown again.
-void PutPictureAtNextFrame(const std::uint32_t* rgba, int first, int end);
+// Puts these rectangles of a 640x480 picture of RGBA bytes on the canvas.
+void PutPicture(const std::uint32_t* rgba, const std::vector<PixelRect>& rects);
+// Waits for the browser's next animation frame, then puts the rectangles on
+// the canvas, if any: shown in that frame. Gives the browser its turn; a tab
+// in the background has no frames, so this waits until it is shown again.
+void PutPictureAtNextFrame(const std::uint32_t* rgba, const std::vector<PixelRect>& rects);
 
 // Gives the browser its turn for about `millis` milliseconds.
 void Sleep(int millis);

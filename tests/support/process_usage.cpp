@@ -1,4 +1,4 @@
-#include "process_usage.h"
+#include "support/process_usage.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace vgademo::bench {
+namespace vgademo::testing {
 
 std::optional<double> PeakMegabytesOfRun(const std::vector<std::string>& command) {
   int fds[2];
@@ -89,4 +89,4 @@ std::optional<UsageSoFar> UsageOf(pid_t pid) {
   return usage;
 }
 
-}  // namespace vgademo::bench
+}  // namespace vgademo::testing

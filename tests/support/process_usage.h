@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vgademo::bench {
+namespace vgademo::testing {
 
 // Runs the command to its end (standard output to /dev/null) and gives its
 // peak resident memory in MB; nullopt when it could not run or did not exit
@@ -27,4 +27,4 @@ struct UsageSoFar {
 };
 std::optional<UsageSoFar> UsageOf(pid_t pid);
 
-}  // namespace vgademo::bench
+}  // namespace vgademo::testing

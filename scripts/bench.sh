@@ -4,7 +4,7 @@
 # to Google Benchmark, e.g. --benchmark_filter=Conversion.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/packages.sh
+. scripts/lib.sh
 ensure_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev libpixman-1-dev xvfb xauth xdotool xscreensaver-data
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVGADEMO_TESTS=OFF -DVGADEMO_BENCH=ON >/dev/null
 cmake --build build/bench -j "$(nproc)" >/dev/null

@@ -5,12 +5,11 @@
 # included, and one five times as long.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}" python3 emscripten nodejs
-export NODE_PATH=/usr/share/nodejs  # Debian's emcc optimises with Node modules from there
-mkdir -p build/bench-cross
-build_headless build/bench-cross/native
-build_headless build/bench-cross/wasm -DCMAKE_TOOLCHAIN_FILE=cmake/wasm-node.cmake
+. scripts/lib.sh
+ensure_packages "${BUILD_PACKAGES[@]}" "${WASM_PACKAGES[@]}" python3
+headless=(-DVGADEMO_TESTS=OFF -DVGADEMO_WINDOW=OFF)
+build_into build/bench-cross/native "${headless[@]}" -- --target vgademo
+build_into build/bench-cross/wasm "${headless[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/wasm-node.cmake -- --target vgademo
 for polls in 1200000 6000000; do
   python3 bench/cross_speed.py --polls "$polls" --goal wasm/native=0.6 native:build/bench-cross/native/vgademo \
     "wasm:node build/bench-cross/wasm/vgademo.js"

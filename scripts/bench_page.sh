@@ -5,31 +5,30 @@
 # exceptions, built without and with Asyncify, on the cycle of effects.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}" emscripten nodejs chromium
-command -v npm >/dev/null || ensure_packages npm
-export NODE_PATH=/usr/share/nodejs  # Debian's emcc optimises with Node modules from there
-mkdir -p build/bench-page
-build_headless build/bench-page/native
+. scripts/lib.sh
+ensure_packages "${BUILD_PACKAGES[@]}" "${WASM_PACKAGES[@]}" chromium npm
+headless=(-DVGADEMO_TESTS=OFF -DVGADEMO_WINDOW=OFF)
+
+build_into build/bench-page/native "${headless[@]}" -- --target vgademo
 bash scripts/web.sh --build >/dev/null
-(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+(cd tests/web && npm ci --engine-strict --no-audit --no-fund --loglevel=error)
 echo "== the page in Chromium"
 VGADEMO_NATIVE="$PWD/build/bench-page/native/vgademo" node bench/page_bench.mjs
 
 echo "== Asyncify's cost, under Node.js"
-build_headless build/bench-page/wasm -DCMAKE_TOOLCHAIN_FILE=cmake/wasm-node.cmake
+wasm=("${headless[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/wasm-node.cmake)
+build_into build/bench-page/wasm "${wasm[@]}" -- --target vgademo
 link=$(sed -n 's/^CMAKE_EXE_LINKER_FLAGS:STRING=//p' build/bench-page/wasm/CMakeCache.txt | sed 's/-fwasm-exceptions/-fexceptions/')
-build_headless build/bench-page/plain -DCMAKE_TOOLCHAIN_FILE=cmake/wasm-node.cmake -DCMAKE_CXX_FLAGS="-fexceptions -flto" \
-  -DCMAKE_EXE_LINKER_FLAGS="$link"
-build_headless build/bench-page/asyncify -DCMAKE_TOOLCHAIN_FILE=cmake/wasm-node.cmake -DCMAKE_CXX_FLAGS="-fexceptions -flto" \
-  -DCMAKE_EXE_LINKER_FLAGS="$link -sASYNCIFY"
-cycle=(--headless --polls-per-hundredth 50 --max-polls 6000000
-  --keys "$(seq -s, 500000 500000 5500000 | sed 's/\([0-9]*\)/\1:a/g')")
+build_into build/bench-page/plain "${wasm[@]}" -DCMAKE_CXX_FLAGS="-fexceptions -flto" -DCMAKE_EXE_LINKER_FLAGS="$link" \
+  -- --target vgademo
+build_into build/bench-page/asyncify "${wasm[@]}" -DCMAKE_CXX_FLAGS="-fexceptions -flto" \
+  -DCMAKE_EXE_LINKER_FLAGS="$link -sASYNCIFY" -- --target vgademo
+cycle_arguments 500000
 for variant in plain asyncify; do
   best=0
   for _ in 1 2 3; do
     start=$(date +%s.%N)
-    node "build/bench-page/$variant/vgademo.js" "${cycle[@]}"
+    node "build/bench-page/$variant/vgademo.js" "${CYCLE[@]}"
     best=$(echo "$(date +%s.%N) $start $best" | awk '{r = 6 / ($1 - $2); print (r > $3 ? r : $3)}')
   done
   printf '%-9s %5.2f M polls/s\n' "$variant" "$best"

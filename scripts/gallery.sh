@@ -5,7 +5,7 @@
 # compares instead of writing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/packages.sh
+. scripts/lib.sh
 ensure_packages "${BUILD_PACKAGES[@]}" python3
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGADEMO_TESTS=OFF >/dev/null
 cmake --build build -j "$(nproc)" --target vgademo >/dev/null

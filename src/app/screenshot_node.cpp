@@ -18,12 +18,14 @@ namespace {
 EM_JS(int, EncodeIndexedPng, (const std::uint8_t* pixels, int width, int height, const std::uint8_t* palette,
                               int entries, std::uint8_t** encoded), {
   const zlib = require('zlib');
+  // zlib's CRC-32, from the trailer of a stored gzip member (Node.js 18's zlib has no crc32 of its own).
+  const crc32 = (data) => { const member = zlib.gzipSync(data, { level: 0 }); return member.readUInt32LE(member.length - 8); };
   const chunk = (type, data) => {
     const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
     const framed = Buffer.alloc(body.length + 8);
     framed.writeUInt32BE(data.length, 0);
     body.copy(framed, 4);
-    framed.writeUInt32BE(zlib.crc32(body), body.length + 4);
+    framed.writeUInt32BE(crc32(body), body.length + 4);
     return framed;
   };
   const header = Buffer.alloc(13);

@@ -211,26 +211,29 @@ def main():
         runs += [(f"{name}.played", ["--headless", "--play", str(path)], True) for name, path, _ in saved]
         with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
             futures = [pool.submit(compare, name, args, outputs, commands, Path(scratch)) for name, args, outputs in runs]
-            problems = [line for future in futures for line in future.result()]
-        problems += check_played(options.native, saved)
+            results = [future.result() for future in futures]
+        # The checks beyond the command lines: each counts once.
+        results.append(check_played(options.native, saved))
     native_closed = closed_output(commands["native"])
     for name, command in options.target:
-        if closed_output(command) != native_closed:
-            problems.append(f"a closed standard output on {name}: {closed_output(command)!r} where native gives "
-                            f"{native_closed!r}")
+        closed = closed_output(command)
+        results.append([] if closed == native_closed else
+                       [f"a closed standard output on {name}: {closed!r} where native gives {native_closed!r}"])
     # Each build ends a run at a signal with its report and screenshot, and 128 + N.
     with tempfile.TemporaryDirectory() as scratch:
         for number in (signal.SIGINT, signal.SIGTERM):
             for name, command in commands.items():
                 got = signalled(command, number, Path(scratch))
-                if got != (128 + number, "signal", True):
-                    problems.append(f"signal {number} on {name}: status, end and screenshot {got!r}")
+                results.append([] if got == (128 + number, "signal", True) else
+                               [f"signal {number} on {name}: status, end and screenshot {got!r}"])
+    problems = [line for result in results for line in result]
     targets = ", ".join(name for name, _ in options.target)
     if problems:
         print("\n".join(problems), file=sys.stderr)
-        print(f"{len(problems)} differences from the native build over {len(runs)} command lines", file=sys.stderr)
+        differing = sum(1 for result in results if result)
+        print(f"{differing} of {len(results)} checks differ from the native build", file=sys.stderr)
         return 1
-    print(f"{len(runs)} command lines: {targets} give what the native build gives")
+    print(f"{len(results)} checks: {targets} give what the native build gives")
     return 0
 
 

@@ -103,8 +103,12 @@ bool AsAnotherClient(const VirtualDisplay& display, Act act) {
   return true;
 }
 
-// Starts openbox on the display; true once it manages it, which it shows
-// by the property EWMH asks of a window manager on the root window.
+// Starts openbox on the display; true once it manages windows. It claims
+// the display, with the property EWMH asks of a window manager on the root
+// window, before its start is over, and a window mapped in between is never
+// shown: the map request went to openbox, which let it go, and SDL waits for
+// the window's map for ever. So it is ready once it has shown a window of the
+// test's own, asked again each time it has not.
 bool StartWindowManager(const VirtualDisplay& display, std::optional<RunningDemo>& manager) {
   // Its cache and settings in the test's own folder, not the user's.
   manager.emplace(std::vector<std::string>{"--sm-disable"}, With(EnvironmentFor(display.name()), "HOME=" + ScratchDir()),
@@ -112,20 +116,31 @@ bool StartWindowManager(const VirtualDisplay& display, std::optional<RunningDemo
   Display* x = XOpenDisplay(display.name().c_str());
   if (x == nullptr) return false;
   const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
-  bool managed = false;
-  for (int attempt = 0; attempt < 200 && !managed && manager->Alive(); ++attempt) {
+  bool claimed = false;
+  for (int attempt = 0; attempt < 200 && !claimed && manager->Alive(); ++attempt) {
     Atom type = None;
     int format = 0;
     unsigned long items = 0, left = 0;
     unsigned char* data = nullptr;
     XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, AnyPropertyType, &type, &format, &items, &left,
                        &data);
-    managed = items != 0;
+    claimed = items != 0;
     if (data != nullptr) XFree(data);
-    if (!managed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!claimed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  const ::Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(x, probe, StructureNotifyMask);
+  bool shown = false;
+  for (int attempt = 0; attempt < 200 && claimed && !shown && manager->Alive(); ++attempt) {
+    XMapWindow(x, probe);
+    XSync(x, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XEvent event;
+    while (XCheckTypedWindowEvent(x, probe, MapNotify, &event)) shown = true;
+  }
+  XDestroyWindow(x, probe);
   XCloseDisplay(x);
-  return managed;
+  return shown;
 }
 
 }  // namespace
@@ -212,10 +227,10 @@ RunningDemo::RunningDemo(const std::vector<std::string>& args, const std::vector
     : outPath_(TempPath("out")), errPath_(TempPath("err")) {
   static std::atomic<int> runs{0};
   mark_ = "VGADEMO_WINDOW_RUN=" + std::to_string(getpid()) + "." + std::to_string(++runs);
-  environment_ = With(environment, mark_);
+  environment_ = environment;
   std::vector<std::string> argv{binary};
   argv.insert(argv.end(), args.begin(), args.end());
-  pid_ = Spawn(argv, environment_, outPath_, errPath_);
+  pid_ = Spawn(argv, With(environment, mark_), outPath_, errPath_);
 }
 
 RunningDemo::~RunningDemo() {
@@ -273,10 +288,20 @@ bool RunningDemo::WaitForErr(const std::string& text, int timeoutSeconds) const 
   return true;
 }
 
-std::vector<int> RunningDemo::Survivors() const {
-  std::vector<int> survivors;
+std::vector<int> RunningDemo::Survivors(std::chrono::milliseconds bound) const {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  std::vector<int> survivors = Processes();
+  while (!survivors.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    survivors = Processes();
+  }
+  return survivors;
+}
+
+std::vector<int> RunningDemo::Processes() const {
+  std::vector<int> found;
   DIR* proc = opendir("/proc");
-  if (proc == nullptr) return survivors;
+  if (proc == nullptr) return found;
   while (const dirent* entry = readdir(proc)) {
     const int pid = std::atoi(entry->d_name);
     if (pid <= 0) continue;
@@ -286,14 +311,14 @@ std::vector<int> RunningDemo::Survivors() const {
     for (std::size_t at = 0; at < environ_text.size();) {
       const std::size_t end = std::min(environ_text.find('\0', at), environ_text.size());
       if (environ_text.compare(at, end - at, mark_) == 0) {
-        survivors.push_back(pid);
+        found.push_back(pid);
         break;
       }
       at = end + 1;
     }
   }
   closedir(proc);
-  return survivors;
+  return found;
 }
 
 void RunningDemo::Signal(int number) {

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -83,9 +84,14 @@ class RunningDemo {
   std::string ErrSoFar() const;
   // Waits until standard error holds `text`; false when it did not come.
   bool WaitForErr(const std::string& text, int timeoutSeconds = 20) const;
-  // Processes still alive that this run started, itself or any it spawned
-  // (found by a mark in the environment they inherit).
-  std::vector<int> Survivors() const;
+  // The run's processes alive now: itself and any it spawned, found by a mark
+  // in the environment that only the run's processes inherit (not the tools
+  // that drive it).
+  std::vector<int> Processes() const;
+  // The run's processes still alive once those ending have had up to the
+  // bound to go: a sanitizer's symbolizer finishes a moment after the
+  // program, a process left behind does not.
+  std::vector<int> Survivors(std::chrono::milliseconds bound = std::chrono::seconds(5)) const;
   // The exit status (128 + signal), or -1 when it did not end in time and
   // was stopped; then out(), err() and the CPU time it used in usage.
   int Wait(int timeoutSeconds = 20, rusage* usage = nullptr);

@@ -259,19 +259,29 @@ test('a tab in the background draws nothing and costs next to nothing; back in f
     const cdp = await context.newCDPSession(page);
     await cdp.send('Performance.enable');
     const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+    // The share of the time the page's thread is busy, over 1.5 s.
+    const share = async () => {
+      const [before, start] = [await busy(), Date.now()];
+      await page.waitForTimeout(1500);
+      return (await busy() - before) / ((Date.now() - start) / 1000);
+    };
     await page.waitForFunction(() => window.vgademo.frames > 10);
+    const front = await share();
     const other = await context.newPage();
     await other.goto('about:blank');
     await other.bringToFront();
     await page.waitForTimeout(600);  // the browser stops the page's frames
-    const [frames, busyBefore, start] = [await framesOf(page), await busy(), Date.now()];
-    await page.waitForTimeout(1500);
-    const share = (await busy() - busyBefore) / ((Date.now() - start) / 1000);
+    const frames = await framesOf(page);
+    const behind = await share();
     // Some 90 frames in front; behind, none but the odd one the headless
     // browser still gives when asked about the page.
-    const behind = (await framesOf(page)) - frames;
-    assert.ok(behind <= 3, `${behind} frames in the background`);
-    assert.ok(share < 0.02, `busy ${(share * 100).toFixed(1)} % of the time in the background`);
+    const framesBehind = (await framesOf(page)) - frames;
+    assert.ok(framesBehind <= 3, `${framesBehind} frames in the background`);
+    // Next to nothing against its own cost in front, measured the same way in
+    // the same run: asking the browser costs the page's thread a little too,
+    // more on a slow machine.
+    const percent = (value) => `${(value * 100).toFixed(1)} %`;
+    assert.ok(behind < front / 20, `busy ${percent(behind)} of the time in the background, ${percent(front)} in front`);
     // Focus lost and back: the run goes on and takes keys.
     await page.bringToFront();
     await page.waitForFunction((before) => window.vgademo.frames > before + 5, frames);

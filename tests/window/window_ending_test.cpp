@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "platform/common/font_8x16.h"
 #include "support/run_binary.h"
@@ -90,7 +91,7 @@ TEST(WindowEnding, EveryEndingIsQuickWithItsStatusAndLeavesNothing) {
     // Well into the drawing; or past the fault screen's start, which sets
     // aside the keys that came before it.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_FALSE(run.demo->Survivors().empty()) << "the run is not found among the processes";
+    ASSERT_FALSE(run.demo->Processes().empty()) << "the run is not found among the processes";
     const double millis = EndRun(run, c);
     std::printf("  %-40s status %3d after %6.0f ms\n", c.name, c.status, millis);
     EXPECT_LT(millis, kEndingLimitMillis);
@@ -232,6 +233,28 @@ TEST(WindowEnding, TheDisplayGoingAwayEndsWithItsStatusAndTheOutputsWritten) {
     }
     EXPECT_TRUE(run.demo->Survivors().empty());
     if (c.loss != Loss::Server) ExpectNothingLeft(run);
+  }
+}
+
+// The check above cannot be fooled either way: a helper still ending a moment
+// after the run (as a sanitizer's symbolizer does) is waited for, one left
+// behind is found.
+TEST(WindowEnding, TheSurvivorCheckWaitsForAHelperEndingAndFindsOneLeft) {
+  const struct {
+    const char* name;
+    const char* script;
+    bool left;
+  } cases[] = {
+      {"a helper ending half a second after the run", "sleep 0.5 & exit 0", false},
+      {"a helper left running", "sleep 30 & exit 0", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningDemo run({"-c", c.script}, EnvironmentFor(std::nullopt), "sh");
+    EXPECT_EQ(run.Wait(), 0);
+    const std::vector<int> survivors = run.Survivors(std::chrono::seconds(2));
+    EXPECT_EQ(survivors.empty(), !c.left);
+    for (const int pid : survivors) kill(pid, SIGKILL);
   }
 }
 

@@ -278,13 +278,23 @@ TEST(ExistingWindow, TheScreensaverStartsItDrawingAndEndsItAtOnce) {
   EXPECT_EQ(WaitForPicture(display, window, PlaceIn(VirtualDisplay::kWidth, VirtualDisplay::kHeight), 3), "")
       << saver.Log();
 
-  const auto start = Clock::now();
+  // xscreensaver's own hand-over comes first and takes what it takes (seconds
+  // where no system bus answers it); the program's part starts when its
+  // graphics process says it is sending the program its signal.
+  const auto asked = Clock::now();
   ASSERT_EQ(saver.Command("-deactivate"), 0) << saver.Log();
+  const std::string told = "killing pid " + std::to_string(running[0]) + " ";
+  while (!Has(saver.Log(), told) && Clock::now() - asked < std::chrono::seconds(20)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const auto start = Clock::now();
+  ASSERT_TRUE(Has(saver.Log(), told)) << "xscreensaver did not end the program\n" << saver.Log();
   while (!ProcessesRunning(saver.binary()).empty() && Clock::now() - start < std::chrono::seconds(5)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   const double millis = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  std::printf("  the program ended %.0f ms after -deactivate\n", millis);
+  std::printf("  xscreensaver told the program to end %.0f ms after -deactivate; it ended %.0f ms later\n",
+              std::chrono::duration<double, std::milli>(start - asked).count(), millis);
   EXPECT_LT(millis, 1000) << saver.Log();
   EXPECT_TRUE(ProcessesRunning(saver.binary()).empty()) << "a process is left";
   const std::string log = "\n" + saver.Log();

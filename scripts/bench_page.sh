@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
-ensure_packages "${BUILD_PACKAGES[@]}" "${WASM_PACKAGES[@]}" chromium npm
+ensure_packages "${BUILD_PACKAGES[@]}" "${WASM_PACKAGES[@]}" chromium "${NPM_PACKAGES[@]}"
 headless=(-DVGADEMO_TESTS=OFF -DVGADEMO_WINDOW=OFF)
 
 build_into build/bench-page/native "${headless[@]}" -- --target vgademo

@@ -18,6 +18,10 @@ WASM_PACKAGES=(cmake make emscripten nodejs)
 # The ARM64 and WebAssembly builds checked against the native one.
 CROSS_PACKAGES=("${BUILD_PACKAGES[@]}" "${WASM_PACKAGES[@]}" python3 g++-aarch64-linux-gnu qemu-user libpng-dev:arm64
   libgif-dev:arm64)
+# Debian's Node.js comes without npm; a Node.js from elsewhere brings its own,
+# which Debian's npm package would conflict with.
+NPM_PACKAGES=()
+command -v npm >/dev/null || NPM_PACKAGES=(npm)
 # Every test: the sanitizer build (llvm-14 brings the symbolizer, which
 # turns a sanitizer's report into function, file and line), the benchmarks,
 # the real window under Xvfb with a window manager and the real screensaver,
@@ -25,7 +29,7 @@ CROSS_PACKAGES=("${BUILD_PACKAGES[@]}" "${WASM_PACKAGES[@]}" python3 g++-aarch64
 # to read the videos back, the package checks, and the page in Debian's Chromium.
 TEST_PACKAGES=("${BUILD_PACKAGES[@]}" "${PACKAGE_CHECK_PACKAGES[@]}" "${CROSS_PACKAGES[@]}" clang-14
   libclang-rt-14-dev llvm-14 libgtest-dev libbenchmark-dev libpixman-1-dev xvfb xauth xdotool x11-apps x11-xkb-utils
-  openbox xscreensaver acl ffmpeg chromium npm)
+  openbox xscreensaver acl ffmpeg chromium "${NPM_PACKAGES[@]}")
 
 # Debian's emcc optimises with Node.js modules from there.
 export NODE_PATH=/usr/share/nodejs

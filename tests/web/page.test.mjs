@@ -225,8 +225,13 @@ test('window.vgademo.effect holds the effect shown, and a vgademo-effect event t
   });
   try {
     await waitForReport(page);
-    const state = await page.evaluate(() => [window.announced, window.vgademo.effect, window.vgademo.report.effect]);
-    assert.deepEqual(state, [[[1, 1], [2, 2], [3, 3]], 3, 3]);
+    const [announced, effect, reported] = await page.evaluate(() => [window.announced, window.vgademo.effect, window.vgademo.report.effect]);
+    // Each announcement is of an effect a frame showed: an unpaced run can pass
+    // an effect between two frames, so one shown for no frame goes untold.
+    const told = announced.map(([detail]) => detail);
+    assert.ok(announced.every(([detail, held]) => detail === held), JSON.stringify(announced));
+    assert.ok(told.every((e, i) => [1, 2, 3].includes(e) && (i === 0 || e > told[i - 1])), JSON.stringify(told));
+    assert.deepEqual([told.at(-1), effect, reported], [3, 3, 3]);
     assert.deepEqual(errorsOf(console), []);
   } finally {
     await context.close();

@@ -4,7 +4,7 @@
 // no file beside the page, is refused before any run starts.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -17,7 +17,10 @@ let site;
 before(async () => {
   site = await startPage();
 });
-after(() => site.close());
+after(async () => {
+  await site.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
 
 // The page's run against the native one: the same report and pixels.
 async function expectNativeRun(page, native) {

@@ -226,10 +226,15 @@ const std::vector<Option>& Options() {
              line.cycleSeconds = seconds;
              return true;
            }},
-    Option{"--start", "N", Mode::Any, InPage::Allowed,
-           "start at effect N, 1 to " + Text(kEffectCount) + ", as if N-1 keys had been\ntyped at the first polls",
-           "needs an effect number from 1 to " + Text(kEffectCount),
+    Option{"--start", "N|random", Mode::Any, InPage::Allowed,
+           "start at effect N, 1 to " + Text(kEffectCount) + ", as if N-1 keys had been\n"
+           "typed at the first polls; random: N from the time\n"
+           "of day at the start (headless: --time's), the\n"
+           "default in a screensaver's window",
+           "needs an effect number from 1 to " + Text(kEffectCount) + " or the word random",
            [](std::string_view value, CommandLine& line, std::string&) {
+             line.startRandom = value == "random";
+             if (line.startRandom) return true;
              return ReadWhole(value, line.startEffect) && line.startEffect >= 1 && line.startEffect <= kEffectCount;
            }},
     Option{"--screenshot", "FILE.png", Mode::Any, InPage::Refused,
@@ -533,9 +538,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     }
     existing = ExistingWindow{id};
   }
-  // A screensaver's window moves on by itself and shows whole multiples of
-  // the picture, unless the command line says otherwise.
+  // A screensaver's window moves on by itself, starts anywhere (one
+  // activation does not show what the last began with) and shows whole
+  // multiples of the picture, unless the command line says otherwise.
   if (existing && !line.cycleSeconds && !line.playPath) line.cycleSeconds = kScreensaverCycleSeconds;
+  if (existing && given.count("--start") == 0 && !line.playPath) line.startRandom = true;
   if (existing && given.count("--scale") == 0) line.windowOptions.scale = PictureScale::Integer;
   // A headless run must reach its end: --max-polls, or else an Escape that a
   // poll takes. An Escape past --max-polls is fine: the run stops part-way.

@@ -86,6 +86,12 @@ TEST(CommandLine, BadWindowOptionsAreRefusedWithTheirReason) {
       {{"--headless", "--window", "--max-polls", "5"}, "for the window, not --headless"},
       {{"--headless", "--speed", "2", "--max-polls", "5"}, "for the window, not --headless"},
       {{"--window", "--max-polls", "5"}, "need --headless"},
+      {{"--display", "0"}, "--display needs a monitor's number, 1 or more"},
+      {{"--display", "-1"}, "--display needs a monitor's number"},
+      {{"--display", "two"}, "--display needs a monitor's number"},
+      {{"--display"}, "--display needs a monitor's number"},
+      {{"--display", "2", "--root"}, "--display is for the program's own window"},
+      {{"--display", "2", "--window-id", "0x2a00007"}, "--display is for the program's own window"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -161,6 +161,17 @@ const std::vector<Option>& Options() {
              line.windowOptions.scale = value == "fill" ? PictureScale::Fill : PictureScale::Integer;
              return true;
            }},
+    Option{"--display", "N", Mode::Window, InPage::Refused,
+           "on monitor N, 1 or more, as the desktop counts them\n"
+           "(xrandr --listmonitors lists them from 0); default:\n"
+           "the monitor that holds the mouse pointer",
+           "needs a monitor's number, 1 or more",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             int monitor = 0;
+             if (!ReadWhole(value, monitor) || monitor < 1) return false;
+             line.windowOptions.monitor = monitor;
+             return true;
+           }},
     Option{"--root", "", Mode::Window, InPage::Refused,
            "draw into the screen's root window, or into the\n"
            "screensaver's window XSCREENSAVER_WINDOW names",
@@ -537,6 +548,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                   " is not a window's X id (decimal or 0x hex)");
     }
     existing = ExistingWindow{id};
+  }
+  if (existing && line.windowOptions.monitor) {
+    return fail("option --display is for the program's own window, not for another client's it draws into");
   }
   // A screensaver's window moves on by itself, starts anywhere (one
   // activation does not show what the last began with) and shows whole

@@ -318,8 +318,9 @@ TEST(ExistingWindow, TheScreenLockerStartsItOnTheMonitorAndEndsItAtOnce) {
   }
   VirtualDisplay display;
   ASSERT_EQ(display.error(), "");
-  // The module finds the entry by its name in the folder it is told.
-  SaverCopy copy(geteuid(), "vgademo --root");
+  // The module finds the entry by its name in the folder it is told; effect
+  // 4 shows its colours at once.
+  SaverCopy copy(geteuid(), "vgademo --root --start 4");
   ASSERT_TRUE(copy.ready());
   std::vector<std::string> environment = With(EnvironmentFor(display.name()), "HOME=" + copy.home());
   environment = With(environment, "XSECURELOCK_SAVER=saver_xscreensaver");

@@ -77,24 +77,28 @@ TEST(ExistingWindow, RootDrawsIntoTheScreensRootWindow) {
 
 // In the screensaver's window the first effect is chosen from the time of
 // day: activations a moment apart start on different effects (tried until
-// two differ; each pair agrees by chance one time in twelve).
+// two differ; each pair agrees by chance one time in twelve). The saved run
+// tells which each chose, however far it got.
 TEST(ExistingWindow, EachActivationOfTheScreensaverStartsAnywhere) {
   VirtualDisplay display;
   ASSERT_EQ(display.error(), "");
   TestWindow window(display, 640, 480);
   const auto environment = With(EnvironmentFor(display.name()), "XSCREENSAVER_WINDOW=" + Hex(window.id()));
-  std::set<int> starts;
+  const std::string saved = ScratchDir() + "activation.replay";
+  std::set<std::string> starts;
   for (int activation = 0; activation < 6 && starts.size() < 2; ++activation) {
-    RunningDemo demo({"--report"}, environment);
+    RunningDemo demo({"--save-run", saved}, environment);
     ASSERT_EQ(WaitForPicture(display, window.id(), PlaceIn(640, 480), 1), "") << demo.ErrSoFar();
-    // Past the start-up and the lead-in to the first effect.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     demo.Signal(SIGTERM);
     ASSERT_EQ(demo.Wait(), 128 + SIGTERM) << demo.err();
-    starts.insert(static_cast<int>(ReportNumber(demo.out(), "effect").value_or(0)));
+    std::ifstream replay(saved);
+    std::string line;
+    while (std::getline(replay, line) && line.rfind("start ", 0) != 0) {
+    }
+    ASSERT_EQ(line.rfind("start ", 0), 0u) << "no start in the saved run";
+    starts.insert(line);
   }
   EXPECT_EQ(starts.size(), 2u);
-  EXPECT_EQ(starts.count(0), 0u) << "no report";
 }
 
 TEST(ExistingWindow, TheWindowGoingAwayEndsTheRunWithTheDisplaysStatus) {

@@ -17,7 +17,9 @@
 #include "platform/common/fault_screen.h"
 #include "platform/common/picture.h"
 #include "platform/posix/stop_signals.h"
+#include "services/shown_text.h"
 #include "platform/sdl/key_translation.h"
+#include "platform/sdl/wayland_watch.h"
 #include "platform/sdl/x11_watch.h"
 
 namespace vgademo {
@@ -27,6 +29,8 @@ constexpr int kFallbackRefreshHertz = 60;
 constexpr int kFaultWaitMillis = 100;
 // How often the monitor's power state is asked for: it sends no event.
 constexpr Nanos kMonitorCheckInterval = 1'000'000'000;
+// How long a new window's decorations are waited for.
+constexpr Nanos kDecorationsWait = 2'000'000'000;
 
 bool Unset(const char* name) {
   const char* value = std::getenv(name);
@@ -140,6 +144,15 @@ bool AddressSpaceLimited() {
   throw RunEnded{EndReason::DisplayLost, kNoDisplayStatus};
 }
 
+// SDL tells of a lost compositor as of a closed window: the run ends as for a
+// lost X display, its outputs written.
+void EndIfWaylandLost(SDL_Window* window) {
+  if (!WaylandDisplayLost(window)) return;
+  std::fprintf(stderr, "vgademo: lost the Wayland display %s\n",
+               Shown(Unset("WAYLAND_DISPLAY") ? "wayland-0" : std::getenv("WAYLAND_DISPLAY")).c_str());
+  throw RunEnded{EndReason::DisplayLost, kNoDisplayStatus};
+}
+
 // The display the mouse is on: the one the user is looking at.
 int DisplayUnderMouse() {
   int x = 0, y = 0;
@@ -165,12 +178,30 @@ bool HasGpuDevice() {
   return false;
 }
 
-// A window's size at the largest whole scale that fits the usable part of
-// the display.
-SDL_Point WindowedSize(int display, const SDL_DisplayMode& desktop) {
+// The height that a window's decorations add above and below the picture
+// (its title bar), as an X window manager tells it a moment after the
+// window shows; 0 until then. Side borders may hang off a screen exactly as
+// wide as the picture: they hide nothing of it.
+int ToldDecorationHeight(SDL_Window* window) {
+  int top = 0, bottom = 0;
+  if (window == nullptr || SDL_GetWindowBordersSize(window, &top, nullptr, &bottom, nullptr) != 0) return 0;
+  return top + bottom;
+}
+
+// SDL learns neither the decorations nor the panels of a Wayland output,
+// whose usable part is the whole: there, room for a title bar and a panel.
+int DecorationHeight(SDL_Window* window) {
+  constexpr int kWaylandAllowance = 96;
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "wayland") return kWaylandAllowance;
+  return ToldDecorationHeight(window);
+}
+
+// A window's size at the largest whole scale at which it fits, with its
+// decorations, in the usable part of the display.
+SDL_Point WindowedSize(int display, const SDL_DisplayMode& desktop, int decorationHeight) {
   SDL_Rect usable{0, 0, desktop.w, desktop.h};
   SDL_GetDisplayUsableBounds(display, &usable);
-  const int scale = WholeScale(usable.w, usable.h);
+  const int scale = WholeScale(usable.w, usable.h - decorationHeight);
   return {kScreenWidth * scale, kScreenHeight * scale};
 }
 
@@ -283,11 +314,21 @@ bool SdlPlatform::CreateOwnWindow(int display, const SDL_DisplayMode& desktop, s
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   } else {
     flags |= SDL_WINDOW_RESIZABLE;
-    size = WindowedSize(display, desktop);
+    size = WindowedSize(display, desktop, DecorationHeight(nullptr));
+    givenSize_ = size;
     windowSized_ = true;
+    fitUntil_ = Now() + kDecorationsWait;
+  }
+  // SDL gives a Wayland window no surface of its own: there the picture
+  // always goes through a GL renderer, on the GPU or on a software
+  // rasterizer, which an address-space limit would crash.
+  const bool wayland = std::string_view(SDL_GetCurrentVideoDriver()) == "wayland";
+  if (wayland && AddressSpaceLimited()) {
+    error = DisplayOf("wayland") + " (SDL draws into a Wayland window through GL alone, which an address-space limit stops)";
+    return false;
   }
   const bool gpu = !AddressSpaceLimited() && RendersOnGpu();
-  if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!gpu && !wayland) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Named by the program alone until the run hands its title in.
   shownTitle_ = "vgademo";
   window_ = SDL_CreateWindow(shownTitle_.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
@@ -301,6 +342,9 @@ bool SdlPlatform::CreateOwnWindow(int display, const SDL_DisplayMode& desktop, s
   // Where there is no surface of the picture's layout, SDL's software
   // renderer converts into the one there is.
   if (gpu) presenter_ = RendererPresenter(window_, SDL_RENDERER_PRESENTVSYNC, options_.scale);
+  // Without a GPU on Wayland presents come only with damage, paced by the
+  // pacer rather than by a software rasterizer's every refresh.
+  if (!presenter_ && wayland) presenter_ = RendererPresenter(window_, SDL_RENDERER_ACCELERATED, options_.scale);
   if (!presenter_) presenter_ = SurfacePresenter(window_, options_.scale);
   if (!presenter_) presenter_ = RendererPresenter(window_, SDL_RENDERER_SOFTWARE, options_.scale);
   if (options_.fullScreen) SDL_ShowCursor(SDL_DISABLE);
@@ -377,6 +421,7 @@ void SdlPlatform::PumpEvents() {
   while (SDL_PollEvent(&event)) Handle(event);
   EndRunOnStopSignal();
   if (X11WindowLost()) EndForLostWindow();
+  FitToDecorations();
   ShowTitle();
   if (const Nanos now = Now(); now - monitorChecked_ >= kMonitorCheckInterval) {
     monitorChecked_ = now;
@@ -441,22 +486,46 @@ void SdlPlatform::ToggleFullScreen() {
     SDL_SetWindowResizable(window_, SDL_TRUE);
     // A window that started full screen takes the size --window gives.
     if (!windowSized_) {
-      const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
-      SDL_DisplayMode desktop{};
-      if (SDL_GetDesktopDisplayMode(display, &desktop) == 0) {
-        const SDL_Point size = WindowedSize(display, desktop);
-        SDL_SetWindowSize(window_, size.x, size.y);
-        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-      }
+      FitWindow();
       windowSized_ = true;
+      fitUntil_ = Now() + kDecorationsWait;
     }
   }
   redraw_ = true;
 }
 
+void SdlPlatform::FitWindow() {
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  SDL_DisplayMode desktop{};
+  if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) return;
+  const SDL_Point size = WindowedSize(display, desktop, DecorationHeight(window_));
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  givenSize_ = size;
+  if (width == size.x && height == size.y) return;
+  SDL_SetWindowSize(window_, size.x, size.y);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+}
+
+// A window manager tells a new window's decorations a moment after it
+// shows: a window they push past the usable area is made smaller, once,
+// unless it has been given another size meanwhile (a tiling compositor's, or
+// the user's).
+void SdlPlatform::FitToDecorations() {
+  if (fitUntil_ == 0 || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return;
+  const int told = ToldDecorationHeight(window_);
+  if (told == 0 && Now() < fitUntil_) return;
+  fitUntil_ = 0;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (told != 0 && width == givenSize_.x && height == givenSize_.y) FitWindow();
+}
+
 void SdlPlatform::Handle(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT: throw RunEnded{EndReason::WindowClosed, kSuccessStatus};
+    case SDL_QUIT:
+      EndIfWaylandLost(window_);
+      throw RunEnded{EndReason::WindowClosed, kSuccessStatus};
     case SDL_KEYDOWN:
       // Keys typed into another client's window are not the program's,
       // whatever SDL hears of them.
@@ -508,7 +577,10 @@ void SdlPlatform::ShowFault(const Screen& screen, std::string_view message) {
     if (X11WindowLost()) EndForLostWindow();
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, kFaultWaitMillis)) continue;
-    if (event.type == SDL_QUIT) return;
+    if (event.type == SDL_QUIT) {
+      EndIfWaylandLost(window_);
+      return;
+    }
     if (event.type == SDL_KEYDOWN && !options_.existing && !ActOnHostKey(event.key) && !event.key.repeat &&
         !IsModifierKey(SdlKeyPress(event.key.keysym).usage)) {
       return;

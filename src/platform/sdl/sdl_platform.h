@@ -67,6 +67,10 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
   // for any other key.
   bool ActOnHostKey(const SDL_KeyboardEvent& key);
   void ToggleFullScreen();
+  // The window at the largest whole scale at which it fits, decorations and
+  // all, in the usable part of its display, and centred there.
+  void FitWindow();
+  void FitToDecorations();
   void ShowTitle();
   // The picture as it stands, in its place; windowChanged draws the border
   // too.
@@ -78,6 +82,8 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
   std::function<void()> printScreen_;
   std::string shownTitle_;    // the title the window has
   bool windowSized_ = false;  // the window has had a size of its own, out of full screen
+  Nanos fitUntil_ = 0;        // until when the window's decorations may still come; 0: fitted
+  SDL_Point givenSize_{};     // the size the program last gave the window
   bool showingFault_ = false;
   bool started_ = false;
   SDL_Window* window_ = nullptr;

@@ -4,7 +4,8 @@
 // with its decorations, sharp at the scale rule in the default palette; keys
 // move on (the compositor tells the title), Escape and a close end it with
 // 0, the fault screen waits for a key, and a compositor that goes away ends
-// the run with status 3, its outputs written.
+// the run with status 3, its outputs written; under an address-space limit
+// it is refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -166,6 +167,16 @@ TEST_P(WaylandWindow, ACompositorThatGoesEndsTheRunWithStatus3AndItsOutputs) {
   EXPECT_TRUE(Has(run.demo->err(), "lost the Wayland display")) << run.demo->err();
   EXPECT_TRUE(Has(run.demo->out(), "\"end\": \"display-lost\"")) << run.demo->out();
   EXPECT_FALSE(ReadPng(screenshot).empty()) << "no screenshot written";
+}
+
+// SDL draws into a Wayland window through GL alone, and a GL driver crashes
+// under a limit on the address space (at 2 GiB still): refused in a line.
+TEST_P(WaylandWindow, UnderAnAddressSpaceLimitItSaysWhyAndExitsThree) {
+  constexpr std::uint64_t kLimit = 2048ull * 1024 * 1024;
+  RunningDemo demo({"--as=" + std::to_string(kLimit), VGADEMO_BINARY, "--window"}, compositor().clientEnvironment(),
+                   "prlimit");
+  EXPECT_EQ(demo.Wait(30), 3) << demo.err();
+  EXPECT_TRUE(Has(demo.err(), "address-space limit")) << demo.err();
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositors, WaylandWindow, ::testing::Values(CompositorKind::Weston, CompositorKind::Sway),

@@ -3,13 +3,14 @@
 // without a GPU: it opens full screen and in a window that fits the output
 // with its decorations, sharp at the scale rule in the default palette; keys
 // move on (the compositor tells the title), Escape and a close end it with
-// 0, the fault screen waits for a key, and a compositor that goes away ends
-// the run with status 3, its outputs written; under an address-space limit
-// it is refused.
+// 0, what it shows from damage alone is the whole picture, the fault screen
+// waits for a key, a compositor that goes away ends the run with status 3,
+// its outputs written, and it runs under a limit on the address space.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -21,6 +22,7 @@
 #include "support/pictures.h"
 #include "support/run_binary.h"
 #include "support/wayland_session.h"
+#include "window/frozen_screen.h"
 
 namespace vgademo::testing {
 namespace {
@@ -146,6 +148,36 @@ TEST_P(WaylandWindow, AWindowFitsTheOutputAndClosingEndsWithStatusZero) {
   EXPECT_TRUE(Has(run.demo->out(), "\"end\": \"window-closed\"")) << run.demo->out();
 }
 
+// The program's own buffers take turns, each drawn only where the screen
+// changed since it was last sent: the output, presented from damage alone,
+// must equal the screen scaled afresh when the probe stops drawing. In
+// fills and palette changes, and unpaced specks.
+TEST_P(WaylandWindow, TheOutputShowsTheWholePictureOfTheScreen) {
+  const struct {
+    const char* effect;
+    const char* speed;
+  } cases[] = {{"3", "8"}, {"4", "max"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("effect ") + c.effect + " at speed " + c.speed);
+    const std::string frozen = ScratchDir() + "wayland_frozen_" + NameOf(GetParam()) + c.effect + ".screen";
+    std::filesystem::remove(frozen);
+    WaylandRun run(compositor(), {"--freeze-to", frozen, "--speed", c.speed, "--start", c.effect}, {},
+                   VGADEMO_WINDOW_PROBE);
+    // The probe's window keeps the program's name alone.
+    ASSERT_TRUE(compositor().WaitForTitle("vgademo")) << run.demo->ErrSoFar();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));  // frames drawn from damage alone
+    run.demo->Signal(SIGUSR1);
+    const auto screen = ReadFrozenScreen(frozen);
+    ASSERT_TRUE(screen) << "no screen written";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the last damage presented
+    const auto image = compositor().Screenshot();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(DifferenceFromWhole(*image, *screen), "");
+    run.demo->Signal(SIGTERM);
+    EXPECT_EQ(run.demo->Wait(30), 128 + SIGTERM) << run.demo->err();
+  }
+}
+
 TEST_P(WaylandWindow, TheFaultScreenWaitsForAKey) {
   WaylandRun run(compositor(), {"--fault-at-poll", "30", "--window", "--speed", "max"}, {"-s", "5000", "-k", "space"},
                  VGADEMO_WINDOW_PROBE);
@@ -169,14 +201,16 @@ TEST_P(WaylandWindow, ACompositorThatGoesEndsTheRunWithStatus3AndItsOutputs) {
   EXPECT_FALSE(ReadPng(screenshot).empty()) << "no screenshot written";
 }
 
-// SDL draws into a Wayland window through GL alone, and a GL driver crashes
-// under a limit on the address space (at 2 GiB still): refused in a line.
-TEST_P(WaylandWindow, UnderAnAddressSpaceLimitItSaysWhyAndExitsThree) {
-  constexpr std::uint64_t kLimit = 2048ull * 1024 * 1024;
-  RunningDemo demo({"--as=" + std::to_string(kLimit), VGADEMO_BINARY, "--window"}, compositor().clientEnvironment(),
-                   "prlimit");
-  EXPECT_EQ(demo.Wait(30), 3) << demo.err();
-  EXPECT_TRUE(Has(demo.err(), "address-space limit")) << demo.err();
+// Without a GPU no GL driver is loaded, which would crash under a limit on
+// the address space (at 2 GiB still): the window runs under one.
+TEST_P(WaylandWindow, TheWindowRunsUnderAnAddressSpaceLimit) {
+  constexpr std::uint64_t kLimit = 300ull * 1024 * 1024;
+  WaylandRun run(compositor(), {"--as=" + std::to_string(kLimit), VGADEMO_BINARY, "--window", "--report"},
+                 {"-s", "4000", "-k", "Escape"}, "prlimit");
+  ASSERT_TRUE(compositor().WaitForTitle("vgademo: 1 ")) << run.demo->ErrSoFar();
+  if (weston()) compositor().Press({"Escape"});
+  EXPECT_EQ(run.demo->Wait(30), 0) << run.demo->err();
+  EXPECT_TRUE(Has(run.demo->out(), "\"end\": \"escape\"")) << run.demo->out();
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositors, WaylandWindow, ::testing::Values(CompositorKind::Weston, CompositorKind::Sway),

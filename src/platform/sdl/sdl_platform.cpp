@@ -319,14 +319,10 @@ bool SdlPlatform::CreateOwnWindow(int display, const SDL_DisplayMode& desktop, s
     windowSized_ = true;
     fitUntil_ = Now() + kDecorationsWait;
   }
-  // SDL gives a Wayland window no surface of its own: there the picture
-  // always goes through a GL renderer, on the GPU or on a software
-  // rasterizer, which an address-space limit would crash.
+  // SDL gives a Wayland window no surface of its own (only a GL texture in
+  // its place): without a GPU the program hands the compositor buffers of
+  // its own.
   const bool wayland = std::string_view(SDL_GetCurrentVideoDriver()) == "wayland";
-  if (wayland && AddressSpaceLimited()) {
-    error = DisplayOf("wayland") + " (SDL draws into a Wayland window through GL alone, which an address-space limit stops)";
-    return false;
-  }
   const bool gpu = !AddressSpaceLimited() && RendersOnGpu();
   if (!gpu && !wayland) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Named by the program alone until the run hands its title in.
@@ -339,14 +335,13 @@ bool SdlPlatform::CreateOwnWindow(int display, const SDL_DisplayMode& desktop, s
   }
   WatchX11Window(X11WindowOf(window_));
   FollowX11Visibility(window_);
-  // Where there is no surface of the picture's layout, SDL's software
-  // renderer converts into the one there is.
+  // Without a GPU: under Wayland the program's own buffers; on X the
+  // window's surface, or where it has not the picture's layout, SDL's
+  // software renderer converting into the one there is.
   if (gpu) presenter_ = RendererPresenter(window_, SDL_RENDERER_PRESENTVSYNC, options_.scale);
-  // Without a GPU on Wayland presents come only with damage, paced by the
-  // pacer rather than by a software rasterizer's every refresh.
-  if (!presenter_ && wayland) presenter_ = RendererPresenter(window_, SDL_RENDERER_ACCELERATED, options_.scale);
-  if (!presenter_) presenter_ = SurfacePresenter(window_, options_.scale);
-  if (!presenter_) presenter_ = RendererPresenter(window_, SDL_RENDERER_SOFTWARE, options_.scale);
+  if (!presenter_ && wayland) presenter_ = WaylandPresenter(window_, options_.scale);
+  if (!presenter_ && !wayland) presenter_ = SurfacePresenter(window_, options_.scale);
+  if (!presenter_ && !wayland) presenter_ = RendererPresenter(window_, SDL_RENDERER_SOFTWARE, options_.scale);
   if (options_.fullScreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   return true;

@@ -21,6 +21,7 @@
 #include "platform/common/picture.h"
 #include "support/pictures.h"
 #include "support/run_binary.h"
+#include "support/sanitizers.h"
 #include "support/wayland_session.h"
 #include "window/frozen_screen.h"
 
@@ -204,6 +205,7 @@ TEST_P(WaylandWindow, ACompositorThatGoesEndsTheRunWithStatus3AndItsOutputs) {
 // Without a GPU no GL driver is loaded, which would crash under a limit on
 // the address space (at 2 GiB still): the window runs under one.
 TEST_P(WaylandWindow, TheWindowRunsUnderAnAddressSpaceLimit) {
+  if (kSanitized) GTEST_SKIP() << "AddressSanitizer runs under no address-space limit";
   constexpr std::uint64_t kLimit = 300ull * 1024 * 1024;
   WaylandRun run(compositor(), {"--as=" + std::to_string(kLimit), VGADEMO_BINARY, "--window", "--report"},
                  {"-s", "4000", "-k", "Escape"}, "prlimit");

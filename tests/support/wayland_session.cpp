@@ -203,6 +203,13 @@ void Compositor::Click(int x, int y) const {
           Tool());
 }
 
+bool Compositor::WaitForKeyboard() const {
+  return WaitUntil([&] {
+    return RunTool({"swaymsg", "-s", ipcSocket_, "-t", "get_inputs"}, Tool()).out.find("\"type\": \"keyboard\"") !=
+           std::string::npos;
+  });
+}
+
 bool Compositor::CloseWindow() const {
   return RunTool({"swaymsg", "-s", ipcSocket_, "[title=\"^vgademo\"]", "kill"}, Tool()).status == 0;
 }
@@ -212,7 +219,7 @@ WaylandRun::WaylandRun(const Compositor& compositor, const std::vector<std::stri
   if (compositor.kind() == CompositorKind::Sway && !swayKeys.empty()) {
     keys.emplace(swayKeys, compositor.clientEnvironment(), "wtype");
     // Its virtual keyboard is there before the program looks for keyboards.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    compositor.WaitForKeyboard();
   }
   demo.emplace(args, compositor.clientEnvironment(), binary);
 }

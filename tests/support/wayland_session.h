@@ -47,6 +47,8 @@ class Compositor {
   // weston: a click at a point of the output, whose height must leave
   // Xvfb's last row uncovered.
   void Click(int x, int y) const;
+  // sway: waits until a keyboard is there (wtype's); false when none came.
+  bool WaitForKeyboard() const;
   // sway: asks the program's window to close, as its kill binding does.
   bool CloseWindow() const;
   // Ends the compositor under its clients, as a session's end does.

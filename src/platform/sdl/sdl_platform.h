@@ -50,7 +50,7 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
   explicit SdlPlatform(const WindowOptions& options);
   bool OpenWindow(std::string& error, int& status);
   // The window: the program's own, or another client's (options_.existing).
-  bool CreateOwnWindow(int display, const SDL_DisplayMode& desktop, std::string& error);
+  bool CreateOwnWindow(const SDL_Rect& monitor, std::string& error);
   bool TakeExistingWindow(std::string& error, int& status);
 
   Nanos Now() override;
@@ -68,9 +68,12 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
   bool ActOnHostKey(const SDL_KeyboardEvent& key);
   void ToggleFullScreen();
   // The window at the largest whole scale at which it fits, decorations and
-  // all, in the usable part of its display, and centred there.
+  // all, in the usable part of its monitor, and centred there.
   void FitWindow();
   void FitToDecorations();
+  // The monitors changed: the root's pictures laid anew on those there are,
+  // and a full screen whose monitor went moved onto one that remains.
+  void FollowMonitors();
   void ShowTitle();
   // The picture as it stands, in its place; windowChanged draws the border
   // too.
@@ -95,6 +98,9 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
   Damage damage_;                          // since the screen was last shown
   bool redraw_ = true;                     // the window needs the picture again
   bool monitorAsleep_ = false;
+  std::vector<SDL_Rect> monitors_;  // as last told
+  SDL_Rect shownOn_{};              // the monitor the window was put on, full screen or not
+  bool monitorsChanged_ = false;
   Nanos monitorChecked_ = 0;
 
   LiveKeys keys_;

@@ -117,6 +117,9 @@ class WaylandPicture final : public Presenter {
     if (ShmBuffer* buffer = Take(); buffer != nullptr) ShowWhole(picture, *buffer);
   }
   bool WaitsForRefresh() const override { return false; }
+  // Only a root window spans monitors, and a Wayland window is the
+  // program's own: one picture, in the whole window.
+  void ShowIn(std::vector<SDL_Rect>) override {}
 
  private:
   // The buffers at the window's size in pixels, and whether the next is to

@@ -5,8 +5,8 @@
 
 # What every build needs: the compiler, CMake and the libraries the program
 # links (FFmpeg's for video: pkg-config finds them).
-BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libpng-dev libgif-dev libavcodec-dev
-  libavformat-dev libavutil-dev)
+BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev
+  libwayland-dev libpng-dev libgif-dev libavcodec-dev libavformat-dev libavutil-dev)
 # What making the Debian package needs: dpkg-shlibdeps finds its dependencies,
 # and CPack tells binaries by `file`.
 PACKAGE_PACKAGES=(dpkg-dev file)
@@ -27,11 +27,13 @@ command -v npm >/dev/null || NPM_PACKAGES=(npm)
 # the real window under Xvfb with a window manager, the real screensaver and
 # screen locker, two monitors under Xephyr and a change of mode by xrandr
 # (x11-xserver-utils), getfacl and setfacl (acl) for outputs saved with their
-# access lists, ffmpeg to read the videos back, the package checks, and the
-# page in Debian's Chromium.
+# access lists, ffmpeg to read the videos back, the package checks, the page
+# in Debian's Chromium, and the window under Wayland compositors (weston,
+# sway, with grim and wtype).
 TEST_PACKAGES=("${BUILD_PACKAGES[@]}" "${PACKAGE_CHECK_PACKAGES[@]}" "${CROSS_PACKAGES[@]}" clang-14
   libclang-rt-14-dev llvm-14 libgtest-dev libbenchmark-dev libpixman-1-dev xvfb xauth xdotool x11-apps x11-xkb-utils
-  openbox xscreensaver xsecurelock xserver-xephyr x11-xserver-utils acl ffmpeg chromium "${NPM_PACKAGES[@]}")
+  openbox xscreensaver xsecurelock xserver-xephyr x11-xserver-utils acl ffmpeg chromium weston sway grim wtype
+  "${NPM_PACKAGES[@]}")
 
 # Debian's emcc optimises with Node.js modules from there.
 export NODE_PATH=/usr/share/nodejs

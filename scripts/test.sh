@@ -27,8 +27,12 @@ ctest_stage() {
 }
 
 gcc_stage() { ctest_stage gcc g++ "-DCMAKE_BUILD_TYPE=Release -DVGADEMO_BENCH=ON"; }
-soft_stage() { ctest_stage soft g++ "-DCMAKE_BUILD_TYPE=Release -DVGADEMO_SOFT_EXTENDED=ON" -LE window; }
-sanitize_stage() { ctest_stage sanitize clang++-14 "-DVGADEMO_SANITIZE=ON -DVGADEMO_FUZZ=ON" -LE package; }
+# The Wayland window's tests run in the shipped build alone: what they
+# check is the window's, the same in every build, and SDL's Wayland driver
+# (with libdecor) keeps allocations to the end that the leak checker would
+# report as the program's.
+soft_stage() { ctest_stage soft g++ "-DCMAKE_BUILD_TYPE=Release -DVGADEMO_SOFT_EXTENDED=ON" -LE 'window|wayland'; }
+sanitize_stage() { ctest_stage sanitize clang++-14 "-DVGADEMO_SANITIZE=ON -DVGADEMO_FUZZ=ON" -LE 'package|wayland'; }
 
 # Each fuzz target the sanitizer build made, for FUZZ_SECONDS from its corpus.
 fuzz_stage() {

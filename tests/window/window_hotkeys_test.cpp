@@ -1,6 +1,7 @@
 // The window's own keys, which the effects never see: Alt+Enter toggles full
 // screen and window, PrintScreen saves the screen into the pictures folder;
-// and the title, which names the effect that runs.
+// the title, which names the effect that runs; and a window that fits the
+// work area with its title bar.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -77,6 +78,32 @@ TEST(WindowHotkeys, AltEnterTogglesFullScreenAndEntersNothing) {
     run.demo->Press({"Escape"});
     ASSERT_EQ(run.demo->Wait(), 0) << run.demo->err();
     EXPECT_EQ(ReportNumber(run.demo->out(), "effect"), 1) << "a host key moved the run on";
+  }
+}
+
+// A desktop whose panel leaves a work area of 1280x960 (openbox's margin
+// stands for it): a window at 2x would fill it and push its own bottom off
+// the screen under its title bar, so it opens at 1x, as it does when Alt+Enter
+// takes it out of full screen.
+TEST(WindowHotkeys, AWindowFitsTheWorkAreaWithItsTitleBar) {
+  // openbox reads its settings from $HOME/.config, which the test's own
+  // folder is for the window manager it starts.
+  unsetenv("XDG_CONFIG_HOME");
+  std::filesystem::create_directories(ScratchDir() + ".config/openbox");
+  std::ofstream(ScratchDir() + ".config/openbox/rc.xml")
+      << "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+         "<margins><top>0</top><bottom>64</bottom><left>0</left><right>0</right></margins>\n</openbox_config>\n";
+  for (const bool startFull : {false, true}) {
+    SCOPED_TRACE(startFull ? "from full screen" : "from a window");
+    RunSetup setup;
+    setup.windowManager = true;
+    WindowRun run(startFull ? std::vector<std::string>{} : std::vector<std::string>{"--window"}, setup);
+    ASSERT_TRUE(run.up()) << run.why();
+    const auto size = [&] { return Size(run); };
+    if (startFull) run.demo->Press({"alt+Return"});
+    EXPECT_EQ(WaitFor(size, "640x480"), "640x480");
+    run.demo->Press({"Escape"});
+    ASSERT_EQ(run.demo->Wait(), 0) << run.demo->err();
   }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // How the window shows the picture. Without a GPU the picture is scaled
-// straight into SDL's window surface, which the display takes as it is (over
-// X, shared memory): only the damaged parts, and its black border only when
-// the window changes. With one, a renderer on the GPU scales it, its presents waiting for
-// the display's refresh.
+// straight into shared memory that the display takes as it is (SDL's window
+// surface over X; buffers of the program's own under Wayland): only the
+// damaged parts, and its black border only when the window changes. With
+// one, a renderer on the GPU scales it, its presents waiting for the
+// display's refresh.
 #include <SDL.h>
 
 #include <cstdint>
@@ -37,6 +38,12 @@ class Presenter {
 // Into the window's surface; nullptr where the window has none in the
 // 32-bit RGB layout the picture is converted to.
 std::unique_ptr<Presenter> SurfacePresenter(SDL_Window* window, PictureScale scale);
+
+// Into buffers of shared memory handed to the Wayland compositor itself,
+// where SDL gives a Wayland window no surface: as into an X window's
+// surface, only the damaged parts drawn and sent. nullptr where the window
+// is no Wayland window or the compositor offers no shared memory.
+std::unique_ptr<Presenter> WaylandPresenter(SDL_Window* window, PictureScale scale);
 
 // Through an SDL renderer made with these flags (SDL_CreateRenderer's);
 // nullptr, with SDL's error, where none is made.

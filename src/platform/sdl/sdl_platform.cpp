@@ -17,7 +17,9 @@
 #include "platform/common/fault_screen.h"
 #include "platform/common/picture.h"
 #include "platform/posix/stop_signals.h"
+#include "services/shown_text.h"
 #include "platform/sdl/key_translation.h"
+#include "platform/sdl/wayland_watch.h"
 #include "platform/sdl/x11_monitors.h"
 #include "platform/sdl/x11_watch.h"
 
@@ -28,6 +30,8 @@ constexpr int kFallbackRefreshHertz = 60;
 constexpr int kFaultWaitMillis = 100;
 // How often the monitor's power state is asked for: it sends no event.
 constexpr Nanos kMonitorCheckInterval = 1'000'000'000;
+// How long a new window's decorations are waited for.
+constexpr Nanos kDecorationsWait = 2'000'000'000;
 
 bool Unset(const char* name) {
   const char* value = std::getenv(name);
@@ -141,6 +145,15 @@ bool AddressSpaceLimited() {
   throw RunEnded{EndReason::DisplayLost, kNoDisplayStatus};
 }
 
+// SDL tells of a lost compositor as of a closed window: the run ends as for a
+// lost X display, its outputs written.
+void EndIfWaylandLost(SDL_Window* window) {
+  if (!WaylandDisplayLost(window)) return;
+  std::fprintf(stderr, "vgademo: lost the Wayland display %s\n",
+               Shown(Unset("WAYLAND_DISPLAY") ? "wayland-0" : std::getenv("WAYLAND_DISPLAY")).c_str());
+  throw RunEnded{EndReason::DisplayLost, kNoDisplayStatus};
+}
+
 // The monitors, in the desktop's order. X's own list: SDL's displays are
 // RandR's outputs, which a server of screens joined by Xinerama has only for
 // its first.
@@ -184,12 +197,38 @@ bool HasGpuDevice() {
   return false;
 }
 
-// A window's size at the largest whole scale that fits the usable part of
-// the display.
-SDL_Point WindowedSize(int display, const SDL_DisplayMode& desktop) {
-  SDL_Rect usable{0, 0, desktop.w, desktop.h};
-  SDL_GetDisplayUsableBounds(display, &usable);
-  const int scale = WholeScale(usable.w, usable.h);
+// The height that a window's decorations add above and below the picture
+// (its title bar), as an X window manager tells it a moment after the
+// window shows; 0 until then. Side borders may hang off a screen exactly as
+// wide as the picture: they hide nothing of it.
+int ToldDecorationHeight(SDL_Window* window) {
+  int top = 0, bottom = 0;
+  if (window == nullptr || SDL_GetWindowBordersSize(window, &top, nullptr, &bottom, nullptr) != 0) return 0;
+  return top + bottom;
+}
+
+// SDL learns neither the decorations nor the panels of a Wayland output,
+// whose usable part is the whole: there, room for a title bar and a panel.
+int DecorationHeight(SDL_Window* window) {
+  constexpr int kWaylandAllowance = 96;
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "wayland") return kWaylandAllowance;
+  return ToldDecorationHeight(window);
+}
+
+// The usable part of a monitor: the part on it of the usable bounds (the
+// work area) of SDL's display there, else the whole monitor.
+SDL_Rect UsableOf(const SDL_Rect& monitor) {
+  SDL_Rect usable{}, part{};
+  if (SDL_GetDisplayUsableBounds(SdlDisplayAt(monitor), &usable) == 0 && SDL_IntersectRect(&usable, &monitor, &part)) {
+    return part;
+  }
+  return monitor;
+}
+
+// A window's size at the largest whole scale at which it fits, with its
+// decorations, in the usable area.
+SDL_Point WindowedSize(const SDL_Rect& usable, int decorationHeight) {
+  const int scale = WholeScale(usable.w, usable.h - decorationHeight);
   return {kScreenWidth * scale, kScreenHeight * scale};
 }
 
@@ -296,7 +335,7 @@ bool SdlPlatform::OpenWindow(std::string& error, int& status) {
   }
   SDL_DisplayMode desktop{};
   if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) return fail(SDL_GetError());
-  if (!options_.existing && !CreateOwnWindow(monitor, display, desktop, error)) return false;
+  if (!options_.existing && !CreateOwnWindow(monitor, error)) return false;
   if (!presenter_) return fail(SDL_GetError());
   // The root window spans every monitor: a picture on each.
   if (options_.existing && !options_.existing->id) presenter_->ShowIn(monitors_);
@@ -309,37 +348,46 @@ bool SdlPlatform::OpenWindow(std::string& error, int& status) {
   return true;
 }
 
-bool SdlPlatform::CreateOwnWindow(const SDL_Rect& monitor, int display, const SDL_DisplayMode& desktop,
-                                  std::string& error) {
+bool SdlPlatform::CreateOwnWindow(const SDL_Rect& monitor, std::string& error) {
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   SDL_Point size{monitor.w, monitor.h};
+  SDL_Rect area = monitor;  // what the window is centred in
   if (options_.fullScreen) {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   } else {
     flags |= SDL_WINDOW_RESIZABLE;
-    size = WindowedSize(display, desktop);
+    area = UsableOf(monitor);
+    size = WindowedSize(area, DecorationHeight(nullptr));
+    givenSize_ = size;
     windowSized_ = true;
+    fitUntil_ = Now() + kDecorationsWait;
   }
+  // SDL gives a Wayland window no surface of its own (only a GL texture in
+  // its place): without a GPU the program hands the compositor buffers of
+  // its own.
+  const bool wayland = std::string_view(SDL_GetCurrentVideoDriver()) == "wayland";
   const bool gpu = !AddressSpaceLimited() && RendersOnGpu();
-  if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!gpu && !wayland) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Named by the program alone until the run hands its title in.
   shownTitle_ = "vgademo";
   // Placed on the monitor itself, not on SDL's display there: where SDL
   // knows no display of the monitor's (a head of screens joined by
   // Xinerama) the full screen still covers the monitor.
-  window_ = SDL_CreateWindow(shownTitle_.c_str(), monitor.x + (monitor.w - size.x) / 2,
-                             monitor.y + (monitor.h - size.y) / 2, size.x, size.y, flags);
+  window_ = SDL_CreateWindow(shownTitle_.c_str(), area.x + (area.w - size.x) / 2, area.y + (area.h - size.y) / 2,
+                             size.x, size.y, flags);
   if (window_ == nullptr) {
     error = DisplayOf(SDL_GetCurrentVideoDriver()) + " (" + SDL_GetError() + ")";
     return false;
   }
   WatchX11Window(X11WindowOf(window_));
   FollowX11Visibility(window_);
-  // Where there is no surface of the picture's layout, SDL's software
-  // renderer converts into the one there is.
+  // Without a GPU: under Wayland the program's own buffers; on X the
+  // window's surface, or where it has not the picture's layout, SDL's
+  // software renderer converting into the one there is.
   if (gpu) presenter_ = RendererPresenter(window_, SDL_RENDERER_PRESENTVSYNC, options_.scale);
-  if (!presenter_) presenter_ = SurfacePresenter(window_, options_.scale);
-  if (!presenter_) presenter_ = RendererPresenter(window_, SDL_RENDERER_SOFTWARE, options_.scale);
+  if (!presenter_ && wayland) presenter_ = WaylandPresenter(window_, options_.scale);
+  if (!presenter_ && !wayland) presenter_ = SurfacePresenter(window_, options_.scale);
+  if (!presenter_ && !wayland) presenter_ = RendererPresenter(window_, SDL_RENDERER_SOFTWARE, options_.scale);
   if (options_.fullScreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   return true;
@@ -414,6 +462,7 @@ void SdlPlatform::PumpEvents() {
   while (SDL_PollEvent(&event)) Handle(event);
   EndRunOnStopSignal();
   if (X11WindowLost()) EndForLostWindow();
+  FitToDecorations();
   ShowTitle();
   if (const Nanos now = Now(); now - monitorChecked_ >= kMonitorCheckInterval) {
     monitorChecked_ = now;
@@ -479,22 +528,44 @@ void SdlPlatform::ToggleFullScreen() {
     SDL_SetWindowResizable(window_, SDL_TRUE);
     // A window that started full screen takes the size --window gives.
     if (!windowSized_) {
-      const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
-      SDL_DisplayMode desktop{};
-      if (SDL_GetDesktopDisplayMode(display, &desktop) == 0) {
-        const SDL_Point size = WindowedSize(display, desktop);
-        SDL_SetWindowSize(window_, size.x, size.y);
-        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-      }
+      FitWindow();
       windowSized_ = true;
+      fitUntil_ = Now() + kDecorationsWait;
     }
   }
   redraw_ = true;
 }
 
+void SdlPlatform::FitWindow() {
+  const SDL_Rect area = UsableOf(shownOn_);
+  const SDL_Point size = WindowedSize(area, DecorationHeight(window_));
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  givenSize_ = size;
+  if (width == size.x && height == size.y) return;
+  SDL_SetWindowSize(window_, size.x, size.y);
+  SDL_SetWindowPosition(window_, area.x + (area.w - size.x) / 2, area.y + (area.h - size.y) / 2);
+}
+
+// A window manager tells a new window's decorations a moment after it
+// shows: a window they push past the usable area is made smaller, once,
+// unless it has been given another size meanwhile (a tiling compositor's, or
+// the user's).
+void SdlPlatform::FitToDecorations() {
+  if (fitUntil_ == 0 || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return;
+  const int told = ToldDecorationHeight(window_);
+  if (told == 0 && Now() < fitUntil_) return;
+  fitUntil_ = 0;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (told != 0 && width == givenSize_.x && height == givenSize_.y) FitWindow();
+}
+
 void SdlPlatform::Handle(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT: throw RunEnded{EndReason::WindowClosed, kSuccessStatus};
+    case SDL_QUIT:
+      EndIfWaylandLost(window_);
+      throw RunEnded{EndReason::WindowClosed, kSuccessStatus};
     case SDL_KEYDOWN:
       // Keys typed into another client's window are not the program's,
       // whatever SDL hears of them.
@@ -573,7 +644,10 @@ void SdlPlatform::ShowFault(const Screen& screen, std::string_view message) {
     if (X11WindowLost()) EndForLostWindow();
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, kFaultWaitMillis)) continue;
-    if (event.type == SDL_QUIT) return;
+    if (event.type == SDL_QUIT) {
+      EndIfWaylandLost(window_);
+      return;
+    }
     if (event.type == SDL_KEYDOWN && !options_.existing && !ActOnHostKey(event.key) && !event.key.repeat &&
         !IsModifierKey(SdlKeyPress(event.key.keysym).usage)) {
       return;

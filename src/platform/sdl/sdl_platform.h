@@ -50,7 +50,7 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
   explicit SdlPlatform(const WindowOptions& options);
   bool OpenWindow(std::string& error, int& status);
   // The window: the program's own, or another client's (options_.existing).
-  bool CreateOwnWindow(const SDL_Rect& monitor, int display, const SDL_DisplayMode& desktop, std::string& error);
+  bool CreateOwnWindow(const SDL_Rect& monitor, std::string& error);
   bool TakeExistingWindow(std::string& error, int& status);
 
   Nanos Now() override;
@@ -67,6 +67,10 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
   // for any other key.
   bool ActOnHostKey(const SDL_KeyboardEvent& key);
   void ToggleFullScreen();
+  // The window at the largest whole scale at which it fits, decorations and
+  // all, in the usable part of its monitor, and centred there.
+  void FitWindow();
+  void FitToDecorations();
   // The monitors changed: the root's pictures laid anew on those there are,
   // and a full screen whose monitor went moved onto one that remains.
   void FollowMonitors();
@@ -81,6 +85,8 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
   std::function<void()> printScreen_;
   std::string shownTitle_;    // the title the window has
   bool windowSized_ = false;  // the window has had a size of its own, out of full screen
+  Nanos fitUntil_ = 0;        // until when the window's decorations may still come; 0: fitted
+  SDL_Point givenSize_{};     // the size the program last gave the window
   bool showingFault_ = false;
   bool started_ = false;
   SDL_Window* window_ = nullptr;
@@ -93,7 +99,7 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
   bool redraw_ = true;                     // the window needs the picture again
   bool monitorAsleep_ = false;
   std::vector<SDL_Rect> monitors_;  // as last told
-  SDL_Rect shownOn_{};              // the monitor the full screen was put on
+  SDL_Rect shownOn_{};              // the monitor the window was put on, full screen or not
   bool monitorsChanged_ = false;
   Nanos monitorChecked_ = 0;
 

@@ -1,0 +1,239 @@
+#!/usr/bin/env bash
+# The screensaver and the installer as Windows runs them, under wine on a
+# private X server: /s covers the screen and ends on a key, a click or the
+# mouse moved (not on a jitter); /p draws into a window of the same process
+# and, from a process of its own, ends when its window goes; /c keeps what OK
+# accepts and nothing else; bad arguments are refused with status 2; the
+# silent install puts every file and registry entry in place and the silent
+# uninstall takes them all away.
+#
+# Usage: saver_test.sh BUILD_DIR, the Windows build (vgademo.scr, the preview
+# probe, the installer). WINEPREFIX and DISPLAY, where set, are the caller's
+# prefix (with unmanaged windows) and X server; else this makes its own.
+# Prints a TAP line for each check and the totals; status 1 when any failed.
+set -uo pipefail
+build=$(cd "$1" && pwd)
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+scratch=$(mktemp -d /tmp/vgademo_saver_XXXXXX)
+cleanup() {
+  [ -n "${own_prefix:-}" ] && wineserver -k 2>/dev/null
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+  export DISPLAY=:$(cat "$scratch/display")
+fi
+if [ -z "${WINEPREFIX:-}" ]; then
+  own_prefix=1
+  export WINEPREFIX=$scratch/prefix
+  wineboot --init >"$scratch/wineboot.log" 2>&1
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+fi
+read -r screen_width screen_height < <(xdpyinfo 2>/dev/null | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) .*/\1 \2/p')
+
+saver=$build/vgademo.scr
+settings='HKCU\Software\vgademo'
+passed=0 failed=0
+check() {
+  local name=$1
+  shift
+  if "$@" >"$scratch/check.log" 2>&1; then
+    passed=$((passed + 1))
+    echo "ok $((passed + failed)) - $name"
+  else
+    failed=$((failed + 1))
+    echo "not ok $((passed + failed)) - $name"
+    sed 's/^/#   /' "$scratch/check.log"
+  fi
+}
+
+# The settings as given, NAME=VALUE each; none at all for the defaults.
+keep_settings() {
+  wine reg delete "$settings" /f >/dev/null 2>&1
+  local pair
+  for pair in "$@"; do wine reg add "$settings" /v "${pair%%=*}" /d "${pair#*=}" /f >/dev/null 2>&1; done
+}
+setting() { wine reg query "$settings" /v "$1" 2>/dev/null | tr -d '\r' | awk -v name="$1" '$1 == name { print $3 }'; }
+
+# Waits up to 10 s for an X window of wine's named exactly $1.
+await_window() {
+  local _
+  for _ in $(seq 100); do
+    xdotool search --name "^$1\$" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "no window named '$1' appeared"
+  return 1
+}
+# Waits up to $2 s for process $1 to end; its status in $ended_status.
+await_end() {
+  local _
+  for _ in $(seq $(($2 * 10))); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$1" 2>/dev/null; then
+    kill "$1"
+    wait "$1" 2>/dev/null
+    echo "still running after $2 s"
+    return 1
+  fi
+  wait "$1"
+  ended_status=$?
+}
+
+# The run's picture covers the screen: the root's own colour shows nowhere,
+# and the effects' colours do.
+covers_screen() {
+  xwd -root -silent | convert xwd:- -format %c histogram:info:- >"$scratch/colours"
+  if grep -qi '#123456' "$scratch/colours"; then
+    echo "the root window shows through"
+    return 1
+  fi
+  [ "$(grep -vc '#000000' "$scratch/colours")" -ge 2 ] || { echo "the screen is all black"; return 1; }
+}
+
+# /s: over the screen at once; the input, xdotool's words, ends it with 0.
+# A move of a pixel or two before it does not.
+saver_ends_on() {
+  keep_settings Start=4
+  xsetroot -solid '#123456'
+  wine "$saver" /s 2>"$scratch/stderr" &
+  local pid=$!
+  await_window vgademo || return 1
+  sleep 1
+  covers_screen || return 1
+  xdotool mousemove_relative -- 2 -1
+  sleep 0.5
+  kill -0 $pid || { echo "a jitter of the mouse ended it"; return 1; }
+  xdotool "$@"
+  await_end $pid 5 || return 1
+  [ "$ended_status" -eq 0 ] || { echo "status $ended_status"; return 1; }
+  [ ! -s "$scratch/stderr" ] || { cat "$scratch/stderr"; return 1; }
+}
+
+# Settings it cannot use: the defaults run, and one line says which.
+falls_back_once() {
+  keep_settings Speed=5000 Cycle=soon
+  wine "$saver" /s 2>"$scratch/stderr" &
+  local pid=$!
+  await_window vgademo || return 1
+  xdotool key space
+  await_end $pid 5 || return 1
+  [ "$ended_status" -eq 0 ] || { echo "status $ended_status"; return 1; }
+  cat "$scratch/stderr"
+  [ "$(wc -l <"$scratch/stderr")" -eq 1 ] &&
+    grep -q "^vgademo: saved settings: Cycle 'soon' needs .*, so it is 30; Speed '5000' needs .*, so it is 1$" \
+      "$scratch/stderr"
+}
+
+# Each refusal: status 2, the reason on standard error, nothing run.
+refuses() {
+  local says=$1
+  shift
+  wine "$saver" "$@" 2>"$scratch/stderr"
+  local status=$?
+  cat "$scratch/stderr"
+  [ "$status" -eq 2 ] && grep -q "^vgademo: .*$says" "$scratch/stderr"
+}
+
+# /c: the dialog, its first field (the seconds) focused with its text
+# selected, so typing replaces it; then the keys that close it.
+settings_dialog() {
+  wine "$saver" /c &
+  local pid=$!
+  await_window 'vgademo screensaver settings' || return 1
+  sleep 0.5
+  local key
+  for key in "$@"; do
+    xdotool $key
+    sleep 0.3
+  done
+  await_end $pid 5 || return 1
+  [ "$ended_status" -eq 0 ] || { echo "status $ended_status"; return 1; }
+}
+ok_saves() {
+  keep_settings Cycle=45 Speed=2 Start=random
+  settings_dialog "type 12" "key Return" || return 1
+  [ "$(setting Cycle)" = 12 ] && [ "$(setting Speed)" = 2 ] && [ "$(setting Start)" = random ] ||
+    { echo "kept: Cycle $(setting Cycle), Speed $(setting Speed), Start $(setting Start)"; return 1; }
+}
+cancel_keeps_nothing() {
+  keep_settings Cycle=45
+  settings_dialog "type 12" "key Escape" || return 1
+  [ "$(setting Cycle)" = 45 ] || { echo "kept Cycle $(setting Cycle)"; return 1; }
+}
+# OK with a value out of range keeps the dialog open and nothing saved.
+refused_value_stays() {
+  keep_settings Cycle=45
+  settings_dialog "type 0" "key Return" "key Escape" || return 1
+  [ "$(setting Cycle)" = 45 ] || { echo "kept Cycle $(setting Cycle)"; return 1; }
+}
+
+preview_here() { wine "$build/vgademo_preview_probe.exe" here; }
+preview_apart() { wine "$build/vgademo_preview_probe.exe" apart "$(winepath -w "$saver")"; }
+
+# The silent install and uninstall, each file and registry entry looked for.
+installed_files() {
+  local drive=$WINEPREFIX/drive_c
+  echo "$drive/Program Files/vgademo/vgademo.exe" "$drive/Program Files/vgademo/uninstall.exe" \
+    "$drive/Program Files/vgademo/README.md" "$drive/Program Files/vgademo/LICENSE.txt" \
+    "$drive/windows/system32/vgademo.scr" "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/vgademo.lnk"
+}
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\vgademo'
+install_puts_everything() {
+  local setup=("$build"/vgademo-*-windows-x64-setup.exe) file status=0
+  wine "${setup[0]}" /S || { echo "the installer ended with $?"; return 1; }
+  while read -r -d '|' file; do
+    [ -f "$file" ] || { echo "not installed: $file"; status=1; }
+  done < <(installed_files | sed 's| /tmp|\|/tmp|g; s/$/|/')
+  cmp -s "$build/vgademo.scr" "$WINEPREFIX/drive_c/windows/system32/vgademo.scr" || { echo "another vgademo.scr"; status=1; }
+  wine reg query "$uninstall_key" /reg:64 | tr -d '\r' >"$scratch/uninstall"
+  cat "$scratch/uninstall"
+  grep -q 'UninstallString  *REG_SZ  *"C:\\Program Files\\vgademo\\uninstall.exe"$' "$scratch/uninstall" &&
+    grep -q "DisplayVersion  *REG_SZ  *${setup[0]##*/vgademo-}" "$scratch/uninstall" 2>/dev/null ||
+    grep -q 'DisplayVersion  *REG_SZ  *[0-9]' "$scratch/uninstall" || status=1
+  return $status
+}
+uninstall_takes_everything() {
+  wine 'C:\Program Files\vgademo\uninstall.exe' /S || { echo "the uninstaller ended with $?"; return 1; }
+  # The uninstaller runs on from a copy of itself, so that it can delete itself.
+  local _ file status=0
+  for _ in $(seq 100); do
+    [ -e "$WINEPREFIX/drive_c/Program Files/vgademo" ] || break
+    sleep 0.1
+  done
+  while read -r -d '|' file; do
+    [ ! -e "$file" ] || { echo "left behind: $file"; status=1; }
+  done < <(installed_files | sed 's| /tmp|\|/tmp|g; s/$/|/')
+  [ ! -e "$WINEPREFIX/drive_c/Program Files/vgademo" ] || { echo "left behind: the program's folder"; status=1; }
+  ! wine reg query "$uninstall_key" /reg:64 >/dev/null 2>&1 || { echo "left behind: $uninstall_key"; status=1; }
+  return $status
+}
+
+check "/s covers the screen and ends on the mouse moved" saver_ends_on mousemove_relative 40 30
+check "/s ends on a key" saver_ends_on key a
+check "/s ends on a click" saver_ends_on click 1
+check "/s runs on defaults where the settings are unusable, said in one line" falls_back_once
+for refusal in "/p|/p needs the handle" "/p 4000000000|/p 4000000000 names no window" \
+  "/p:12x|'12x' is not a window handle" "/s 5|unexpected argument '5'" "-x|unknown argument '-x'"; do
+  # shellcheck disable=SC2086  # the arguments are words
+  check "refuses ${refusal%%|*}" refuses "${refusal#*|}" ${refusal%%|*}
+done
+check "/p draws into a window of its own process, at its size, and ends when it goes" preview_here
+check "/p from a process of its own puts its window in the preview's and ends when it goes" preview_apart
+check "/c: OK keeps the settings" ok_saves
+check "/c: Cancel keeps nothing" cancel_keeps_nothing
+check "/c: OK with a value out of range keeps the dialog open" refused_value_stays
+check "the silent install puts every file and registry entry in place" install_puts_everything
+check "the silent uninstall takes every one away" uninstall_takes_everything
+keep_settings
+
+echo "# pass $passed"
+echo "# fail $failed"
+[ "$failed" -eq 0 ]

@@ -34,7 +34,6 @@ if [ -z "${WINEPREFIX:-}" ]; then
   wineboot --init >"$scratch/wineboot.log" 2>&1
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 fi
-read -r screen_width screen_height < <(xdpyinfo 2>/dev/null | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) .*/\1 \2/p')
 
 saver=$build/vgademo.scr
 settings='HKCU\Software\vgademo'
@@ -115,6 +114,50 @@ saver_ends_on() {
   await_end $pid 5 || return 1
   [ "$ended_status" -eq 0 ] || { echo "status $ended_status"; return 1; }
   [ ! -s "$scratch/stderr" ] || { cat "$scratch/stderr"; return 1; }
+}
+
+# /s over two monitors side by side, 800x600 and 1000x600 (Xephyr's two
+# heads inside this X server, which wine sees through Xinerama once told not
+# to ask RandR, where Xephyr has one output): the same picture on each, the
+# second with black borders at its sides. Two looks at most, in case one
+# falls between the two pictures' drawing.
+two_monitors() {
+  local outer=$DISPLAY status=1 look
+  Xephyr -displayfd 3 +xinerama -screen 800x600 -screen 1000x600 -nolisten tcp 3>"$scratch/xephyr" 2>/dev/null &
+  local xephyr=$!
+  for _ in $(seq 50); do [ -s "$scratch/xephyr" ] && break; sleep 0.1; done
+  # Wine's processes stay on the display they started on and its desktop
+  # keeps the monitors it found: a fresh start on Xephyr, the setting made.
+  wineserver -k 2>/dev/null
+  export DISPLAY=:$(cat "$scratch/xephyr")
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /d N /f >/dev/null 2>&1
+  wineserver -k 2>/dev/null
+  keep_settings Start=5
+  wine "$saver" /s &
+  local pid=$!
+  if await_window vgademo; then
+    sleep 1
+    for look in 1 2; do
+      xwd -root -silent | convert xwd:- "$scratch/two.png"
+      convert "$scratch/two.png" -crop 800x600+0+0 +repage "$scratch/first.png"
+      convert "$scratch/two.png" -crop 800x600+900+0 +repage "$scratch/second.png"
+      local differ borders
+      differ=$(compare -metric AE "$scratch/first.png" "$scratch/second.png" null: 2>&1)
+      borders=$(convert "$scratch/two.png" \( -clone 0 -crop 100x600+800+0 \) \( -clone 0 -crop 100x600+1700+0 \) \
+        -delete 0 -append -format %c histogram:info:- | grep -vc '#000000')
+      colours=$(convert "$scratch/first.png" -format %k info:)
+      echo "look $look: $differ pixels differ, $borders colours but black in the borders, $colours colours"
+      [ "$differ" = 0 ] && [ "$borders" = 0 ] && [ "$colours" -ge 3 ] && { status=0; break; }
+      sleep 0.5
+    done
+  fi
+  xdotool key a
+  await_end $pid 5 || status=1
+  wine reg delete 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /f >/dev/null 2>&1
+  wineserver -k 2>/dev/null
+  kill $xephyr
+  export DISPLAY=$outer
+  return $status
 }
 
 # Settings it cannot use: the defaults run, and one line says which.
@@ -219,6 +262,7 @@ uninstall_takes_everything() {
 check "/s covers the screen and ends on the mouse moved" saver_ends_on mousemove_relative 40 30
 check "/s ends on a key" saver_ends_on key a
 check "/s ends on a click" saver_ends_on click 1
+check "/s over two monitors: the same picture on each at the fill rule" two_monitors
 check "/s runs on defaults where the settings are unusable, said in one line" falls_back_once
 for refusal in "/p|/p needs the handle" "/p 4000000000|/p 4000000000 names no window" \
   "/p:12x|'12x' is not a window handle" "/s 5|unexpected argument '5'" "-x|unknown argument '-x'"; do

@@ -5,7 +5,7 @@
 
 # What every build needs: the compiler, CMake and the libraries the program
 # links (FFmpeg's for video: pkg-config finds them).
-BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libx11-dev libxext-dev libpng-dev libgif-dev libavcodec-dev
+BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libpng-dev libgif-dev libavcodec-dev
   libavformat-dev libavutil-dev)
 # What making the Debian package needs: dpkg-shlibdeps finds its dependencies,
 # and CPack tells binaries by `file`.

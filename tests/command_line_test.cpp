@@ -86,6 +86,12 @@ TEST(CommandLine, BadWindowOptionsAreRefusedWithTheirReason) {
       {{"--headless", "--window", "--max-polls", "5"}, "for the window, not --headless"},
       {{"--headless", "--speed", "2", "--max-polls", "5"}, "for the window, not --headless"},
       {{"--window", "--max-polls", "5"}, "need --headless"},
+      {{"--display", "0"}, "--display needs a monitor's number, 1 or more"},
+      {{"--display", "-1"}, "--display needs a monitor's number"},
+      {{"--display", "two"}, "--display needs a monitor's number"},
+      {{"--display"}, "--display needs a monitor's number"},
+      {{"--display", "2", "--root"}, "--display is for the program's own window"},
+      {{"--display", "2", "--window-id", "0x2a00007"}, "--display is for the program's own window"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -137,20 +143,24 @@ TEST(CommandLine, AnExistingWindowIsNamedOnTheCommandLineOrByTheScreensaver) {
     const char* variable;
     std::optional<unsigned long> window;  // nullopt: a window of the program's own
     std::optional<double> cycle;
+    bool randomStart;  // a screensaver's window starts anywhere unless --start or --play says
   } cases[] = {
-      {{}, nullptr, std::nullopt, std::nullopt},
-      {{"--root"}, nullptr, kRoot, 30},
-      {{"--root"}, "", kRoot, 30},
-      {{"--root"}, "0x600008", 0x600008, 30},
-      {{}, "0x600008", 0x600008, 30},
-      {{"--cycle", "5"}, "6291464", 6291464, 5},
-      {{"--window-id", "0x2A00007"}, nullptr, 0x2A00007, 30},
-      {{"--window-id=44040199", "--cycle", "120"}, nullptr, 44040199, 120},
-      {{"--window-id", "0x1fffffff"}, "0x600008", 0x1FFFFFFF, 30},  // the command line's window first
-      {{"--window"}, "0x600008", std::nullopt, std::nullopt},
-      {{"--headless", "--max-polls", "5"}, "0x600008", std::nullopt, std::nullopt},
-      {{"--headless", "--max-polls", "5"}, "nonsense", std::nullopt, std::nullopt},
-      {{"--screenshot-dir", "shots"}, nullptr, std::nullopt, std::nullopt},
+      {{}, nullptr, std::nullopt, std::nullopt, false},
+      {{"--root"}, nullptr, kRoot, 30, true},
+      {{"--root"}, "", kRoot, 30, true},
+      {{"--root"}, "0x600008", 0x600008, 30, true},
+      {{}, "0x600008", 0x600008, 30, true},
+      {{"--cycle", "5"}, "6291464", 6291464, 5, true},
+      {{"--window-id", "0x2A00007"}, nullptr, 0x2A00007, 30, true},
+      {{"--window-id=44040199", "--cycle", "120"}, nullptr, 44040199, 120, true},
+      {{"--window-id", "0x1fffffff"}, "0x600008", 0x1FFFFFFF, 30, true},  // the command line's window first
+      {{"--window"}, "0x600008", std::nullopt, std::nullopt, false},
+      {{"--headless", "--max-polls", "5"}, "0x600008", std::nullopt, std::nullopt, false},
+      {{"--headless", "--max-polls", "5"}, "nonsense", std::nullopt, std::nullopt, false},
+      {{"--screenshot-dir", "shots"}, nullptr, std::nullopt, std::nullopt, false},
+      {{"--start", "random"}, nullptr, std::nullopt, std::nullopt, true},
+      {{"--root", "--start", "3"}, nullptr, kRoot, 30, false},
+      {{"--play", "r"}, "0x600008", 0x600008, std::nullopt, false},  // the replay's start
   };
   for (const auto& c : cases) {
     const std::string name = (c.args.empty() ? "no option" : c.args[0]) + " with " + (c.variable ? c.variable : "none");
@@ -163,6 +173,7 @@ TEST(CommandLine, AnExistingWindowIsNamedOnTheCommandLineOrByTheScreensaver) {
       EXPECT_EQ(existing->id.value_or(kRoot), *c.window) << name;
     }
     EXPECT_EQ(line->cycleSeconds, c.cycle) << name;
+    EXPECT_EQ(line->startRandom, c.randomStart) << name;
   }
   EXPECT_EQ(Parse({"--screenshot-dir", "shots"})->screenshotDir, "shots");
 }

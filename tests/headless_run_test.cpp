@@ -105,6 +105,39 @@ TEST(HeadlessRun, StartIsTheRunOfKeysAtTheFirstPolls) {
   EXPECT_EQ(ReportNumber(started.out, "effect"), 6);
 }
 
+// --start random takes its effect from the clock's start, not from the
+// program's generator: each run is the --start N run of the effect that
+// start names, the same every time, and a replay of it plays the effect
+// chosen (its recording's lead-in and all).
+TEST(HeadlessRun, RandomStartIsTheStartTheTimeOfDayNames) {
+  const struct {
+    std::string time;
+    int effect;
+  } cases[] = {{"12:00:00.00", 1}, {"00:00:00.04", 5}, {"10:00:00.07", 8}, {"23:59:59.99", 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
+    const std::vector<std::string> common{"--headless", "--time", c.time, "--polls-per-hundredth", "9",
+                                          "--keys", "2500:a", "--max-polls", "3000", "--report"};
+    std::vector<std::string> random = common, fixed = common;
+    random.insert(random.end(), {"--start", "random"});
+    fixed.insert(fixed.end(), {"--start", std::to_string(c.effect)});
+    const BinaryResult chosen = RunVgademo(random);
+    ASSERT_EQ(chosen.status, 0) << chosen.err;
+    EXPECT_EQ(chosen.out, RunVgademo(fixed).out);
+    EXPECT_EQ(ReportNumber(chosen.out, "effect"), c.effect % kEffectCount + 1);
+  }
+  const std::string saved = TempFile("random_start.replay"), live = TempFile("random_start_live.gif"),
+                    played = TempFile("random_start_played.gif");
+  ASSERT_EQ(RunVgademo({"--headless", "--start", "random", "--time", "00:00:00.04", "--max-polls", "2000", "--record",
+                        live, "--save-run", saved})
+                .status,
+            0);
+  const BinaryResult playback = RunVgademo({"--headless", "--play", saved, "--record", played, "--report"});
+  ASSERT_EQ(playback.status, 0) << playback.err;
+  EXPECT_EQ(ReportNumber(playback.out, "effect"), 5);
+  EXPECT_EQ(ReadFile(played), ReadFile(live));
+}
+
 // --cycle's spaces are typed keys: the run is the one a script of spaces at
 // the same polls makes, and they come every SECONDS of classic time that
 // passes with no key typed (a typed key starts the wait afresh).
@@ -436,6 +469,7 @@ TEST(HeadlessRun, BadCommandLinesExitTwoNamingTheProblem) {
       {{"--headless", "--max-polls", "5", "--cycle", "86401"}, "--cycle"},
       {{"--headless", "--max-polls", "5", "--cycle", "1e300"}, "--cycle"},
       {{"--headless", "--max-polls", "5", "--start", "13"}, "--start"},
+      {{"--headless", "--max-polls", "5", "--start", "Random"}, "--start"},
       {{"--headless", "--keys", "18446744073709551615:a,18446744073709551615:esc"}, "past the last poll"},
       {{"--headless", "--keys", "18446744073709551615:esc"}, "past the last poll"},
       {{"--headless", "--max-polls", "5", "--screenshot", "--report"}, "not the option --report"},

@@ -157,6 +157,17 @@ const std::vector<Option>& Options() {
              line.windowOptions.scale = value == "fill" ? PictureScale::Fill : PictureScale::Integer;
              return true;
            }},
+    Option{"--display", "N", Mode::Window, InPage::Refused,
+           "on monitor N, 1 or more, as the desktop counts them\n"
+           "(xrandr --listmonitors lists them from 0); default:\n"
+           "the monitor that holds the mouse pointer",
+           "needs a monitor's number, 1 or more",
+           [](std::string_view value, CommandLine& line, std::string&) {
+             int monitor = 0;
+             if (!ReadWhole(value, monitor) || monitor < 1) return false;
+             line.windowOptions.monitor = monitor;
+             return true;
+           }},
     Option{"--root", "", Mode::Window, InPage::Refused,
            "draw into the screen's root window, or into the\n"
            "screensaver's window XSCREENSAVER_WINDOW names",
@@ -222,10 +233,15 @@ const std::vector<Option>& Options() {
              line.cycleSeconds = seconds;
              return true;
            }},
-    Option{"--start", "N", Mode::Any, InPage::Allowed,
-           "start at effect N, 1 to " + Text(kEffectCount) + ", as if N-1 keys had been\ntyped at the first polls",
-           "needs an effect number from 1 to " + Text(kEffectCount),
+    Option{"--start", "N|random", Mode::Any, InPage::Allowed,
+           "start at effect N, 1 to " + Text(kEffectCount) + ", as if N-1 keys had been\n"
+           "typed at the first polls; random: N from the time\n"
+           "of day at the start (headless: --time's), the\n"
+           "default in a screensaver's window",
+           "needs an effect number from 1 to " + Text(kEffectCount) + " or the word random",
            [](std::string_view value, CommandLine& line, std::string&) {
+             line.startRandom = value == "random";
+             if (line.startRandom) return true;
              return ReadWhole(value, line.startEffect) && line.startEffect >= 1 && line.startEffect <= kEffectCount;
            }},
     Option{"--screenshot", "FILE.png", Mode::Any, InPage::Refused,
@@ -529,9 +545,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     }
     existing = ExistingWindow{id};
   }
-  // A screensaver's window moves on by itself and shows whole multiples of
-  // the picture, unless the command line says otherwise.
+  if (existing && line.windowOptions.monitor) {
+    return fail("option --display is for the program's own window, not for another client's it draws into");
+  }
+  // A screensaver's window moves on by itself, starts anywhere (one
+  // activation does not show what the last began with) and shows whole
+  // multiples of the picture, unless the command line says otherwise.
   if (existing && !line.cycleSeconds && !line.playPath) line.cycleSeconds = kScreensaverCycleSeconds;
+  if (existing && given.count("--start") == 0 && !line.playPath) line.startRandom = true;
   if (existing && given.count("--scale") == 0) line.windowOptions.scale = PictureScale::Integer;
   // A headless run must reach its end: --max-polls, or else an Escape that a
   // poll takes. An Escape past --max-polls is fine: the run stops part-way.

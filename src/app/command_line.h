@@ -20,7 +20,10 @@ struct CommandLine {
   HeadlessOptions headlessOptions;
   WindowOptions windowOptions;
   std::optional<std::string> screenshotPath;
+  // --start's effect; with startRandom, the run's first effect is chosen
+  // from the time of day it starts at instead (see StartEffectOf).
   int startEffect = 1;
+  bool startRandom = false;
   std::optional<double> cycleSeconds;
   std::optional<std::string> recordPath;
   // Where PrintScreen in the window writes; nullopt for the user's pictures folder.

@@ -5,19 +5,25 @@
 
 namespace vgademo {
 
+int StartEffectOf(const CommandLine& line, Platform& platform) {
+  if (!line.startRandom) return line.startEffect;
+  return static_cast<int>(platform.TimeOfDayHundredths() % kEffectCount) + 1;
+}
+
 Run::Run(Platform& platform, const CommandLine& line, std::unique_ptr<Recording> recording_, const Replay* replay)
     : recording(std::move(recording_)), top(&platform) {
   const auto layer = [this](std::unique_ptr<Platform> next) {
     layers.push_back(std::move(next));
     top = layers.back().get();
   };
-  const int startEffect = replay ? replay->startEffect : line.startEffect;
+  // Chosen once: the lead-in, the saved replay and the recording all take the same.
+  const int startEffect = replay ? replay->startEffect : StartEffectOf(line, platform);
   if (replay) {
     auto next = std::make_unique<ReplayPlayer>(*top, *replay);
     player = next.get();
     layer(std::move(next));
   } else {
-    if (line.startEffect > 1) layer(std::make_unique<StartingPlatform>(*top, line.startEffect));
+    if (startEffect > 1) layer(std::make_unique<StartingPlatform>(*top, startEffect));
     if (line.cycleSeconds) layer(std::make_unique<CyclingPlatform>(*top, *line.cycleSeconds));
   }
   if (line.saveRunPath) {

@@ -16,6 +16,12 @@
 
 namespace vgademo {
 
+// The run's first effect: --start's, or with --start random the one the
+// time of day names as the platform reads it before the first request
+// (headless: --time's), so that the program's generator is never drawn from
+// and a headless run stays the same each time.
+int StartEffectOf(const CommandLine& line, Platform& platform);
+
 struct Run {
   // `replay`, when given, outlives the run.
   Run(Platform& platform, const CommandLine& line, std::unique_ptr<Recording> recording, const Replay* replay = nullptr);

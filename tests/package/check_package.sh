@@ -74,6 +74,9 @@ assert command == '--root', 'the command is not --root'
 for number in saver.iter('number'):
     for value in number.get('low'), number.get('high'), number.get('default'):
         print(command, number.get('arg').replace('%', value))
+for select in saver.iter('select'):
+    for option in select.iter('option'):
+        print(command, option.get('arg-set', ''))
 EOF
   ) || fail "the screensaver's settings: $settings"
   local line

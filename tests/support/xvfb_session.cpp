@@ -146,21 +146,31 @@ bool StartWindowManager(const VirtualDisplay& display, std::optional<RunningDemo
 }  // namespace
 
 VirtualDisplay::VirtualDisplay(const std::string& authorityFile) {
+  std::vector<std::string> argv{"Xvfb",      "-displayfd", "3",   "-screen", "0",
+                                std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
+                                "-br",       "-nolisten",  "tcp", "-noreset"};
+  if (!authorityFile.empty()) argv.insert(argv.end(), {"-auth", authorityFile});
+  Start(argv, EnvironmentFor(std::nullopt), "Xvfb could not be started: install the Debian packages xvfb xdotool x11-apps");
+}
+
+VirtualDisplay::VirtualDisplay(const VirtualDisplay& host, const std::vector<std::string>& options) {
+  std::vector<std::string> argv{"Xephyr", "-displayfd", "3", "-br", "-nolisten", "tcp", "-noreset"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  Start(argv, EnvironmentFor(host.name()), "Xephyr could not be started: install the Debian package xserver-xephyr");
+}
+
+void VirtualDisplay::Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                           const std::string& missing) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     error_ = "no pipe";
     return;
   }
-  // Xvfb writes the display number it took to fd 3 once it accepts clients.
-  std::vector<std::string> argv{"Xvfb",      "-displayfd", "3",   "-screen", "0",
-                                std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
-                                "-br",       "-nolisten",  "tcp", "-noreset"};
-  if (!authorityFile.empty()) argv.insert(argv.end(), {"-auth", authorityFile});
-  pid_ = Spawn(argv, EnvironmentFor(std::nullopt), "", "", fds[1], 3);
+  pid_ = Spawn(argv, environment, "", "", fds[1], 3);
   close(fds[1]);
   if (pid_ < 0) {
     close(fds[0]);
-    error_ = "Xvfb could not be started: install the Debian packages xvfb xdotool x11-apps";
+    error_ = missing;
     return;
   }
   std::string number;
@@ -169,7 +179,7 @@ VirtualDisplay::VirtualDisplay(const std::string& authorityFile) {
   while (poll(&ready, 1, 20'000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   close(fds[0]);
   if (number.empty()) {
-    error_ = "Xvfb gave no display number";
+    error_ = argv[0] + " gave no display number";
     return;
   }
   name_ = ":" + number;
@@ -180,7 +190,7 @@ VirtualDisplay::~VirtualDisplay() { Stop(); }
 void VirtualDisplay::Stop() {
   if (pid_ < 0) return;
   kill(pid_, SIGTERM);
-  if (WaitFor(pid_, 10) < 0) std::fprintf(stderr, "Xvfb had to be killed\n");
+  if (WaitFor(pid_, 10) < 0) std::fprintf(stderr, "the X server had to be killed\n");
   pid_ = -1;
 }
 

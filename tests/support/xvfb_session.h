@@ -22,6 +22,8 @@ class VirtualDisplay {
   static constexpr int kHeight = 1024;
 
   explicit VirtualDisplay(const std::string& authorityFile = "");
+  // Debian's Xephyr shown on `host`, with these options (its screens, say).
+  VirtualDisplay(const VirtualDisplay& host, const std::vector<std::string>& options);
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -34,6 +36,10 @@ class VirtualDisplay {
   void Stop();
 
  private:
+  // Starts the server, which writes the display number it took to fd 3.
+  void Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+             const std::string& missing);
+
   pid_t pid_ = -1;
   std::string name_;
   std::string error_;

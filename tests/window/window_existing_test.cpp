@@ -17,6 +17,7 @@
 #include "support/pictures.h"
 #include "support/run_binary.h"
 #include "support/xvfb_session.h"
+#include "window/placed_picture.h"
 
 namespace vgademo::testing {
 namespace {
@@ -29,50 +30,6 @@ std::string Hex(unsigned long id) {
   char text[32];
   std::snprintf(text, sizeof text, "0x%lx", id);
   return text;
-}
-
-// The picture of a window this size as the program places it: 640x480 at
-// the largest whole scale, centred.
-struct Place {
-  int x, y, scale;
-};
-Place PlaceIn(int width, int height) {
-  const int scale = std::max(1, std::min(width / 640, height / 480));
-  return {(width - 640 * scale) / 2, (height - 480 * scale) / 2, scale};
-}
-
-// Whether the shot shows the program's picture in its place: every pixel a
-// colour of the default palette, the border black, each picture pixel a
-// whole block of the scale, and at least `colours` colours besides black.
-bool ShowsThePicture(const Image& image, const Place& place, std::size_t colours, std::string& why) {
-  static const std::set<std::uint32_t> palette = DefaultColours();
-  std::set<std::uint32_t> seen;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const std::uint32_t colour = image.at(x, y);
-      const bool inside = x >= place.x && x < place.x + 640 * place.scale && y >= place.y && y < place.y + 480 * place.scale;
-      const auto at = " at " + std::to_string(x) + "," + std::to_string(y);
-      if (!palette.count(colour)) return why = "not a palette colour" + at, false;
-      if (!inside && colour != 0) return why = "border not black" + at, false;
-      if (inside && colour != image.at(x - (x - place.x) % place.scale, y - (y - place.y) % place.scale)) {
-        return why = "not a whole block" + at, false;
-      }
-      if (colour != 0) seen.insert(colour);
-    }
-  }
-  why = std::to_string(seen.size()) + " colours besides black";
-  return seen.size() >= colours;
-}
-
-// Waits until a shot of the window shows the picture; the reason when none did.
-std::string WaitForPicture(const VirtualDisplay& display, unsigned long window, const Place& place,
-                           std::size_t colours = 6) {
-  std::string why = "xwd gave no picture";
-  for (int shot = 0; shot < 60; ++shot) {
-    if (const auto image = Screenshot(display, window); image && ShowsThePicture(*image, place, colours, why)) return "";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  return why;
 }
 
 TEST(ExistingWindow, DrawsIntoTheWindowFollowingItsSizeAndReadsNoKey) {
@@ -116,6 +73,28 @@ TEST(ExistingWindow, RootDrawsIntoTheScreensRootWindow) {
   demo.Signal(SIGTERM);
   EXPECT_EQ(demo.Wait(), 128 + SIGTERM);
   EXPECT_EQ(demo.err(), "");
+}
+
+// In the screensaver's window the first effect is chosen from the time of
+// day: activations a moment apart start on different effects (tried until
+// two differ; each pair agrees by chance one time in twelve).
+TEST(ExistingWindow, EachActivationOfTheScreensaverStartsAnywhere) {
+  VirtualDisplay display;
+  ASSERT_EQ(display.error(), "");
+  TestWindow window(display, 640, 480);
+  const auto environment = With(EnvironmentFor(display.name()), "XSCREENSAVER_WINDOW=" + Hex(window.id()));
+  std::set<int> starts;
+  for (int activation = 0; activation < 6 && starts.size() < 2; ++activation) {
+    RunningDemo demo({"--report"}, environment);
+    ASSERT_EQ(WaitForPicture(display, window.id(), PlaceIn(640, 480), 1), "") << demo.ErrSoFar();
+    // Past the start-up and the lead-in to the first effect.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    demo.Signal(SIGTERM);
+    ASSERT_EQ(demo.Wait(), 128 + SIGTERM) << demo.err();
+    starts.insert(static_cast<int>(ReportNumber(demo.out(), "effect").value_or(0)));
+  }
+  EXPECT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts.count(0), 0u) << "no report";
 }
 
 TEST(ExistingWindow, TheWindowGoingAwayEndsTheRunWithTheDisplaysStatus) {

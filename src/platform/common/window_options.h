@@ -22,6 +22,9 @@ struct WindowOptions {
   // As large as fits at 4:3, or at whole multiples only.
   PictureScale scale = PictureScale::Fill;
   std::optional<ExistingWindow> existing;
+  // --display's monitor, counted from 1 as the desktop counts them; nullopt:
+  // the one that holds the mouse pointer.
+  std::optional<int> monitor;
 };
 
 }  // namespace vgademo

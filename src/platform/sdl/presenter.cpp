@@ -1,10 +1,30 @@
 #include "platform/sdl/presenter.h"
 
-#include <optional>
+#include <algorithm>
 #include <vector>
 
 namespace vgademo {
 namespace {
+
+// The areas the pictures go in: those given, or the whole output.
+std::vector<SDL_Rect> AreasIn(const std::vector<SDL_Rect>& areas, int width, int height) {
+  if (areas.empty()) return {SDL_Rect{0, 0, width, height}};
+  std::vector<SDL_Rect> inside;
+  const SDL_Rect output{0, 0, width, height};
+  for (const SDL_Rect& area : areas) {
+    SDL_Rect part;
+    if (SDL_IntersectRect(&area, &output, &part)) inside.push_back(part);
+  }
+  return inside;
+}
+
+// The picture's place in an area, in the output's pixels.
+PictureRect PlaceIn(const SDL_Rect& area, PictureScale scale) {
+  PictureRect place = FitPicture(area.w, area.h, scale);
+  place.x += area.x;
+  place.y += area.y;
+  return place;
+}
 
 class SurfacePicture final : public Presenter {
  public:
@@ -14,53 +34,76 @@ class SurfacePicture final : public Presenter {
     SDL_Surface* surface = Surface(windowChanged);
     if (surface == nullptr) return;
     if (whole_) return ShowWhole(screen, surface);
-    if (damage.empty() || place_.width <= 0 || place_.height <= 0) return;  // nothing new to send
+    if (damage.empty()) return;  // nothing new to send
     rects_.clear();
-    for (const PictureRect& area : picture_->Draw(screen, damage, PlaceIn(surface), Pitch(surface))) {
-      rects_.push_back({place_.x + area.x, place_.y + area.y, area.width, area.height});
+    for (Part& part : parts_) {
+      if (part.place.width <= 0 || part.place.height <= 0) continue;
+      for (const PictureRect& area : part.picture.Draw(screen, damage, At(surface, part), Pitch(surface))) {
+        rects_.push_back({part.place.x + area.x, part.place.y + area.y, area.width, area.height});
+      }
     }
-    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+    if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   }
   void Show(const std::uint32_t* picture, bool windowChanged) override {
     if (SDL_Surface* surface = Surface(windowChanged); surface != nullptr) ShowWhole(picture, surface);
   }
   bool WaitsForRefresh() const override { return false; }
+  void ShowIn(std::vector<SDL_Rect> areas) override {
+    areas_ = std::move(areas);
+    parts_.clear();
+  }
 
  private:
+  // One picture and its place.
+  struct Part {
+    PictureRect place;
+    ScaledPicture picture;
+  };
+
   // The window's surface, and whether all of it is to be drawn and sent.
   SDL_Surface* Surface(bool windowChanged) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return nullptr;
     // SDL makes the surface anew whenever the window's size changes.
-    whole_ = windowChanged || !picture_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_;
+    whole_ = windowChanged || parts_.empty() || surface->w != surfaceWidth_ || surface->h != surfaceHeight_;
     if (whole_) {
       surfaceWidth_ = surface->w;
       surfaceHeight_ = surface->h;
-      place_ = FitPicture(surface->w, surface->h, scale_);
-      if (!picture_ || picture_->width() != place_.width || picture_->height() != place_.height) {
-        picture_.emplace(place_.width, place_.height);
+      std::vector<Part> parts;
+      for (const SDL_Rect& area : AreasIn(areas_, surface->w, surface->h)) {
+        const PictureRect place = PlaceIn(area, scale_);
+        // A picture of the same size keeps its taps.
+        const auto same = std::find_if(parts_.begin(), parts_.end(), [&](const Part& part) {
+          return part.place.width == place.width && part.place.height == place.height;
+        });
+        parts.push_back(same != parts_.end() ? Part{place, std::move(same->picture)}
+                                             : Part{place, ScaledPicture(place.width, place.height)});
+        if (same != parts_.end()) parts_.erase(same);
       }
+      parts_ = std::move(parts);
     }
     return surface;
   }
   static std::size_t Pitch(const SDL_Surface* surface) { return static_cast<std::size_t>(surface->pitch) / sizeof(std::uint32_t); }
-  std::uint32_t* PlaceIn(SDL_Surface* surface) const {
-    return static_cast<std::uint32_t*>(surface->pixels) + place_.y * Pitch(surface) + place_.x;
+  static std::uint32_t* At(SDL_Surface* surface, const Part& part) {
+    return static_cast<std::uint32_t*>(surface->pixels) + part.place.y * Pitch(surface) + part.place.x;
   }
-  // Border and picture, all sent.
+  // Borders and pictures, all sent.
   template <typename Source>
   void ShowWhole(const Source& source, SDL_Surface* surface) {
     SDL_FillRect(surface, nullptr, 0);
-    picture_->Draw(source, PlaceIn(surface), Pitch(surface));
+    for (Part& part : parts_) {
+      if (part.place.width > 0 && part.place.height > 0) part.picture.Draw(source, At(surface, part), Pitch(surface));
+    }
     SDL_UpdateWindowSurface(window_);
   }
 
   SDL_Window* window_;
   PictureScale scale_;
+  std::vector<SDL_Rect> areas_;
   int surfaceWidth_ = 0, surfaceHeight_ = 0;
   bool whole_ = true;
-  PictureRect place_{};
-  std::optional<ScaledPicture> picture_;
+  std::vector<Part> parts_;
   std::vector<SDL_Rect> rects_;
 };
 
@@ -99,17 +142,19 @@ class RendererPicture final : public Presenter {
     Present();
   }
   bool WaitsForRefresh() const override { return waits_; }
+  void ShowIn(std::vector<SDL_Rect> areas) override { areas_ = std::move(areas); }
 
  private:
   void Present() {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const PictureRect place = FitPicture(width, height, scale_);
-    const SDL_Rect target{place.x, place.y, place.width, place.height};
-    SDL_Texture* shown = Enlarged(place);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, shown, nullptr, &target);
+    for (const SDL_Rect& area : AreasIn(areas_, width, height)) {
+      const PictureRect place = PlaceIn(area, scale_);
+      const SDL_Rect target{place.x, place.y, place.width, place.height};
+      SDL_RenderCopy(renderer_, Enlarged(place), nullptr, &target);
+    }
     SDL_RenderPresent(renderer_);
   }
 
@@ -142,6 +187,7 @@ class RendererPicture final : public Presenter {
   bool targets_ = false;
   SDL_Texture* enlarged_ = nullptr;
   int enlargedWidth_ = 0, enlargedHeight_ = 0;
+  std::vector<SDL_Rect> areas_;
 };
 
 }  // namespace

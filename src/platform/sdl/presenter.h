@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/common/picture.h"
 #include "services/screen.h"
@@ -26,6 +27,11 @@ class Presenter {
   virtual void Show(const std::uint32_t* picture, bool windowChanged) = 0;
   // Whether a present waits for the display's refresh.
   virtual bool WaitsForRefresh() const = 0;
+  // Where in the window the pictures go, one in each area, each in its own
+  // place with its own border: the monitors a window over all of them has.
+  // None (the default): one picture, in the whole window. The next Show
+  // draws the window whole.
+  virtual void ShowIn(std::vector<SDL_Rect> areas) = 0;
 };
 
 // Into the window's surface; nullptr where the window has none in the

@@ -18,6 +18,7 @@
 #include "platform/common/picture.h"
 #include "platform/posix/stop_signals.h"
 #include "platform/sdl/key_translation.h"
+#include "platform/sdl/x11_monitors.h"
 #include "platform/sdl/x11_watch.h"
 
 namespace vgademo {
@@ -140,16 +141,34 @@ bool AddressSpaceLimited() {
   throw RunEnded{EndReason::DisplayLost, kNoDisplayStatus};
 }
 
-// The display the mouse is on: the one the user is looking at.
-int DisplayUnderMouse() {
+// The monitors, in the desktop's order. X's own list: SDL's displays are
+// RandR's outputs, which a server of screens joined by Xinerama has only for
+// its first.
+std::vector<SDL_Rect> Monitors() {
+  std::vector<SDL_Rect> monitors;
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") monitors = X11Monitors().value_or(monitors);
+  for (int display = 0; monitors.empty() && display < SDL_GetNumVideoDisplays(); ++display) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(display, &bounds) == 0) monitors.push_back(bounds);
+  }
+  return monitors;
+}
+
+// The monitor the mouse is on: the one the user is looking at; else the first.
+SDL_Rect MonitorUnderMouse(const std::vector<SDL_Rect>& monitors) {
   int x = 0, y = 0;
   SDL_GetGlobalMouseState(&x, &y);
   const SDL_Point mouse{x, y};
-  for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(display, &bounds) == 0 && SDL_PointInRect(&mouse, &bounds)) return display;
+  for (const SDL_Rect& monitor : monitors) {
+    if (SDL_PointInRect(&mouse, &monitor)) return monitor;
   }
-  return 0;
+  return monitors.front();
+}
+
+// SDL's display at the monitor's centre, for its modes; else the first.
+int SdlDisplayAt(const SDL_Rect& monitor) {
+  const SDL_Point centre{monitor.x + monitor.w / 2, monitor.y + monitor.h / 2};
+  return std::max(0, SDL_GetPointDisplayIndex(&centre));
 }
 
 // Whether the machine has a GPU device for a GL driver to open: a DRM render
@@ -260,15 +279,28 @@ bool SdlPlatform::OpenWindow(std::string& error, int& status) {
   if (ShowsNothing(driver)) return fail("that driver shows nothing");
   if (options_.existing && driver != "x11") return fail("only an X display has windows of other clients to draw into");
 
-  int display = DisplayUnderMouse();
+  monitors_ = Monitors();
+  if (monitors_.empty()) return fail("it has no monitor");
+  const std::size_t count = monitors_.size();
+  if (options_.monitor && static_cast<std::size_t>(*options_.monitor) > count) {
+    status = kUsageStatus;
+    error = "option --display " + std::to_string(*options_.monitor) + ": " + DisplayOf(driver) + " has " +
+            std::to_string(count) + (count == 1 ? " monitor" : " monitors");
+    return false;
+  }
+  const SDL_Rect monitor = options_.monitor ? monitors_[*options_.monitor - 1] : MonitorUnderMouse(monitors_);
+  int display = SdlDisplayAt(monitor);
   if (options_.existing) {
     if (!TakeExistingWindow(error, status)) return false;
     display = std::max(0, SDL_GetWindowDisplayIndex(window_));
   }
   SDL_DisplayMode desktop{};
   if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) return fail(SDL_GetError());
-  if (!options_.existing && !CreateOwnWindow(display, desktop, error)) return false;
+  if (!options_.existing && !CreateOwnWindow(monitor, display, desktop, error)) return false;
   if (!presenter_) return fail(SDL_GetError());
+  // The root window spans every monitor: a picture on each.
+  if (options_.existing && !options_.existing->id) presenter_->ShowIn(monitors_);
+  FollowX11Monitors(window_);
 
   refreshHertz_ = desktop.refresh_rate > 0 ? desktop.refresh_rate : kFallbackRefreshHertz;
   pacer_.emplace(options_.speed, 1'000'000'000 / refreshHertz_, presenter_->WaitsForRefresh(), Now());
@@ -276,9 +308,10 @@ bool SdlPlatform::OpenWindow(std::string& error, int& status) {
   return true;
 }
 
-bool SdlPlatform::CreateOwnWindow(int display, const SDL_DisplayMode& desktop, std::string& error) {
+bool SdlPlatform::CreateOwnWindow(const SDL_Rect& monitor, int display, const SDL_DisplayMode& desktop,
+                                  std::string& error) {
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
-  SDL_Point size{desktop.w, desktop.h};
+  SDL_Point size{monitor.w, monitor.h};
   if (options_.fullScreen) {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   } else {
@@ -290,8 +323,11 @@ bool SdlPlatform::CreateOwnWindow(int display, const SDL_DisplayMode& desktop, s
   if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Named by the program alone until the run hands its title in.
   shownTitle_ = "vgademo";
-  window_ = SDL_CreateWindow(shownTitle_.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), size.x, size.y, flags);
+  // Placed on the monitor itself, not on SDL's display there: where SDL
+  // knows no display of the monitor's (a head of screens joined by
+  // Xinerama) the full screen still covers the monitor.
+  window_ = SDL_CreateWindow(shownTitle_.c_str(), monitor.x + (monitor.w - size.x) / 2,
+                             monitor.y + (monitor.h - size.y) / 2, size.x, size.y, flags);
   if (window_ == nullptr) {
     error = DisplayOf(SDL_GetCurrentVideoDriver()) + " (" + SDL_GetError() + ")";
     return false;
@@ -385,6 +421,7 @@ void SdlPlatform::PumpEvents() {
     monitorAsleep_ = asleep;
   }
   if (X11WindowUncovered()) redraw_ = true;
+  if (monitorsChanged_) FollowMonitors();
   if (Unseen()) WaitUntilSeen();
 }
 
@@ -466,9 +503,21 @@ void SdlPlatform::Handle(const SDL_Event& event) {
       break;
     case SDL_TEXTINPUT: keys_.translator().Text(event.text.text); break;
     case SDL_WINDOWEVENT: redraw_ = true; break;  // shown, exposed, resized: the picture again
-    case SDL_SYSWMEVENT: NoteSystemEvent(event); break;
+    case SDL_SYSWMEVENT:
+      NoteSystemEvent(event);
+      if (X11MonitorsChanged(event)) monitorsChanged_ = true;
+      break;
     default: break;
   }
+}
+
+void SdlPlatform::FollowMonitors() {
+  monitorsChanged_ = false;
+  const std::vector<SDL_Rect> monitors = Monitors();
+  if (monitors.empty()) return;
+  monitors_ = monitors;
+  redraw_ = true;
+  if (options_.existing && !options_.existing->id) presenter_->ShowIn(monitors_);
 }
 
 void SdlPlatform::Present() {

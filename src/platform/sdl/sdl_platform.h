@@ -50,7 +50,7 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
   explicit SdlPlatform(const WindowOptions& options);
   bool OpenWindow(std::string& error, int& status);
   // The window: the program's own, or another client's (options_.existing).
-  bool CreateOwnWindow(int display, const SDL_DisplayMode& desktop, std::string& error);
+  bool CreateOwnWindow(const SDL_Rect& monitor, int display, const SDL_DisplayMode& desktop, std::string& error);
   bool TakeExistingWindow(std::string& error, int& status);
 
   Nanos Now() override;
@@ -67,6 +67,8 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
   // for any other key.
   bool ActOnHostKey(const SDL_KeyboardEvent& key);
   void ToggleFullScreen();
+  // The monitors changed: the root's pictures laid anew on those there are.
+  void FollowMonitors();
   void ShowTitle();
   // The picture as it stands, in its place; windowChanged draws the border
   // too.
@@ -89,6 +91,8 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
   Damage damage_;                          // since the screen was last shown
   bool redraw_ = true;                     // the window needs the picture again
   bool monitorAsleep_ = false;
+  std::vector<SDL_Rect> monitors_;  // as last told
+  bool monitorsChanged_ = false;
   Nanos monitorChecked_ = 0;
 
   LiveKeys keys_;

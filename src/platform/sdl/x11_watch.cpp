@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/extensions/dpms.h>
 #include <poll.h>
 
@@ -49,6 +50,10 @@ void SelectAlso(SDL_Window* window, long mask) {
 // failed ones gave it. Any other error is a fault of the request, left to
 // the handler before.
 int OnError(Display* display, XErrorEvent* error) {
+  // When the root window that --root draws into changes size (a monitor
+  // goes, a mode changes), SDL asks where it lies in its parent, which a
+  // root window has none of; the size it takes in is all that counts.
+  if (error->error_code == BadWindow && error->request_code == X_TranslateCoords && error->resourceid == None) return 0;
   if (gWindow != 0 && (error->error_code == BadWindow || error->error_code == BadDrawable) &&
       (gWindowLost || error->resourceid == gWindow)) {
     gWindowLost = true;

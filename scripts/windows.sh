@@ -22,7 +22,7 @@ SYSTEM_DLLS="kernel32.dll user32.dll gdi32.dll msvcrt.dll ole32.dll shell32.dll 
 
 build_program() {
   echo "== the Windows program, built by mingw-w64"
-  build_into build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVGADEMO_TESTS=OFF -DVGADEMO_WINDOW=OFF
+  build_into build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVGADEMO_TESTS=OFF
   local dll status=0
   for dll in $(x86_64-w64-mingw32-objdump -p build/windows/vgademo.exe | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z'); do
     [[ " $SYSTEM_DLLS " == *" $dll "* ]] || { echo "build/windows/vgademo.exe takes $dll, which is not Windows's own" >&2; status=1; }
@@ -47,7 +47,7 @@ compare_headless() {
   echo "== the hard cases of the arithmetic under wine"
   wine build/windows/tests/arithmetic/vgademo_check_table.exe tests/arithmetic/hard_cases.txt | sed 's/^/windows: /'
   echo "== replays, random key scripts and refusals under wine against the native build"
-  build_into build/cross/native -DVGADEMO_TESTS=OFF -DVGADEMO_WINDOW=OFF
+  build_into build/cross/native -DVGADEMO_TESTS=OFF
   python3 tests/cross/compare_runs.py --native build/cross/native/vgademo --random "${RANDOM_RUNS:-60}" \
     --target windows "wine build/windows/vgademo.exe" --windows windows
 }

@@ -10,8 +10,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
+testing=0
 case "${1:-}" in
-  "" | --test) ;;
+  "") ;;
+  --test) testing=1 ;;
   *) echo "usage: bash scripts/windows.sh [--test]" >&2; exit 2 ;;
 esac
 ensure_packages "${WINDOWS_PACKAGES[@]}"
@@ -20,9 +22,11 @@ ensure_packages "${WINDOWS_PACKAGES[@]}"
 # would have to travel beside it (the compiler's runtimes).
 SYSTEM_DLLS="kernel32.dll user32.dll gdi32.dll msvcrt.dll ole32.dll shell32.dll advapi32.dll"
 
+# The program, and with --test the window's test probe beside it.
 build_program() {
   echo "== the Windows program, built by mingw-w64"
-  build_into build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVGADEMO_TESTS=OFF
+  build_into build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVGADEMO_TESTS=OFF \
+    -DVGADEMO_WINDOWS_PROBE="$([ "$testing" = 1 ] && echo ON || echo OFF)"
   local dll status=0
   for dll in $(x86_64-w64-mingw32-objdump -p build/windows/vgademo.exe | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z'); do
     [[ " $SYSTEM_DLLS " == *" $dll "* ]] || { echo "build/windows/vgademo.exe takes $dll, which is not Windows's own" >&2; status=1; }
@@ -52,8 +56,14 @@ compare_headless() {
     --target windows "wine build/windows/vgademo.exe" --windows windows
 }
 
+window_tests() {
+  echo "== the window under wine on Xvfb"
+  python3 tests/windows/window_test.py build/windows
+}
+
 build_program
-if [ "${1:-}" = --test ]; then
+if [ "$testing" = 1 ]; then
   start_wine
   compare_headless
+  window_tests
 fi

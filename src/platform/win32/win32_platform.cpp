@@ -104,7 +104,9 @@ std::unique_ptr<Win32Platform> Win32Platform::Open(const WindowOptions& options,
     return nullptr;
   }
   if (!platform->CreateOwnWindow(error)) {
-    error = "cannot open a window (" + error + "); try --headless to run without one";
+    // As on Linux where no display is named: under wine without an X
+    // display, or in a session with no desktop to show a window on.
+    error = "no display to open (" + error + "); try --headless to run without one";
     return nullptr;
   }
   return platform;
@@ -119,12 +121,12 @@ Win32Platform::~Win32Platform() { RestoreStartMode(); }
 
 bool Win32Platform::CreateOwnWindow(std::string& error) {
   const auto fail = [&](const char* what) {
-    error = what + std::string(", error ") + std::to_string(GetLastError());
+    error = what + std::string(": error ") + std::to_string(GetLastError());
     return false;
   };
   AwareOfDpi();
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (!RegisterWindowClass(instance, WindowProcedure)) return fail("no window class");
+  if (!RegisterWindowClass(instance, WindowProcedure)) return fail("the desktop takes no window class");
   DWORD style = 0, extended = 0;
   RECT rect{};
   HWND parent = placement_.parent;
@@ -148,7 +150,7 @@ bool Win32Platform::CreateOwnWindow(std::string& error) {
   shownTitle_ = "vgademo";
   window_ = CreateWindowExW(extended, kWindowClass, L"vgademo", style, rect.left, rect.top, rect.right - rect.left,
                             rect.bottom - rect.top, parent, nullptr, instance, this);
-  if (window_ == nullptr) return fail("CreateWindowEx failed");
+  if (window_ == nullptr) return fail("the desktop takes no window");
   timer_ = CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
   if (timer_ == nullptr) timer_ = CreateWaitableTimerW(nullptr, TRUE, nullptr);
   if (timer_ == nullptr) return fail("no waitable timer");

@@ -18,6 +18,10 @@ WASM_PACKAGES=(cmake make emscripten nodejs)
 # The ARM64 and WebAssembly builds checked against the native one.
 CROSS_PACKAGES=("${BUILD_PACKAGES[@]}" "${WASM_PACKAGES[@]}" python3 g++-aarch64-linux-gnu qemu-user libpng-dev:arm64
   libgif-dev:arm64)
+# The Windows program, built by mingw-w64 (its binutils check the DLLs it
+# takes), and its checks under wine: the native build beside it, wine's
+# window on Xvfb, keys typed by xdotool and the screen read back by xwd.
+WINDOWS_PACKAGES=("${BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64 wine wine64 python3 xvfb xauth xdotool x11-apps)
 # Debian's Node.js comes without npm; a Node.js from elsewhere brings its own,
 # which Debian's npm package would conflict with.
 NPM_PACKAGES=()
@@ -27,7 +31,7 @@ command -v npm >/dev/null || NPM_PACKAGES=(npm)
 # the real window under Xvfb with a window manager and the real screensaver,
 # getfacl and setfacl (acl) for outputs saved with their access lists, ffmpeg
 # to read the videos back, the package checks, and the page in Debian's Chromium.
-TEST_PACKAGES=("${BUILD_PACKAGES[@]}" "${PACKAGE_CHECK_PACKAGES[@]}" "${CROSS_PACKAGES[@]}" clang-14
+TEST_PACKAGES=("${BUILD_PACKAGES[@]}" "${PACKAGE_CHECK_PACKAGES[@]}" "${CROSS_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" clang-14
   libclang-rt-14-dev llvm-14 libgtest-dev libbenchmark-dev libpixman-1-dev xvfb xauth xdotool x11-apps x11-xkb-utils
   openbox xscreensaver acl ffmpeg chromium "${NPM_PACKAGES[@]}")
 

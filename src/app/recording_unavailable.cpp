@@ -1,11 +1,15 @@
-// Recording where there is no giflib to write the GIF (WebAssembly): every
-// --record is refused when the run starts, as a file that cannot be made.
-// Only WebAssembly's clang builds this file; the recording platform's
-// fields serve recording.cpp alone.
+// Recording where there is no giflib to write the GIF (WebAssembly,
+// Windows): every --record is refused when the run starts, as a file that
+// cannot be made. The recording platform's fields serve recording.cpp
+// alone, which clang would call unused here.
+#ifdef __clang__
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wunused-private-field"
+#endif
 #include "app/recording.h"
+#ifdef __clang__
 #pragma clang diagnostic pop
+#endif
 
 namespace vgademo {
 

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Builds the Windows program with Debian's mingw-w64: build/windows/vgademo.exe,
+# linked statically so that it needs no DLL but Windows's own. With --test it
+# then checks it under wine: the table of hard cases of the arithmetic, and
+# every command line scripts/cross.sh compares for the other targets
+# (recorded replays, random key scripts, refusals, their saved runs played
+# back) against the native headless build, byte for byte; then the window on
+# a private X server (tests/windows/). RANDOM_RUNS sets the size of the batch
+# of random key scripts (default 60).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/lib.sh
+testing=0
+case "${1:-}" in
+  "") ;;
+  --test) testing=1 ;;
+  *) echo "usage: bash scripts/windows.sh [--test]" >&2; exit 2 ;;
+esac
+ensure_packages "${WINDOWS_PACKAGES[@]}"
+
+# The DLLs a Windows program may take: the system's own, never one that
+# would have to travel beside it (the compiler's runtimes).
+SYSTEM_DLLS="kernel32.dll user32.dll gdi32.dll msvcrt.dll ole32.dll shell32.dll advapi32.dll"
+
+# The program, and with --test the window's test probe beside it.
+build_program() {
+  echo "== the Windows program, built by mingw-w64"
+  build_into build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVGADEMO_TESTS=OFF \
+    -DVGADEMO_WINDOWS_PROBE="$([ "$testing" = 1 ] && echo ON || echo OFF)"
+  local dll status=0
+  for dll in $(x86_64-w64-mingw32-objdump -p build/windows/vgademo.exe | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z'); do
+    [[ " $SYSTEM_DLLS " == *" $dll "* ]] || { echo "build/windows/vgademo.exe takes $dll, which is not Windows's own" >&2; status=1; }
+  done
+  [ "$status" -eq 0 ] || return 1
+  echo "build/windows/vgademo.exe: $(stat -c %s build/windows/vgademo.exe) bytes, only Windows's own DLLs"
+}
+
+# A wine prefix of its own for the checks, made from nothing and removed at
+# the end; wine's windows are unmanaged, so that none waits on a window
+# manager to go.
+start_wine() {
+  scratch=$(mktemp -d /tmp/vgademo_wine_XXXXXX)
+  export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  trap 'wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
+  wineboot --init >"$scratch/wineboot.log" 2>&1
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  wineserver -w
+}
+
+compare_headless() {
+  echo "== the hard cases of the arithmetic under wine"
+  wine build/windows/tests/arithmetic/vgademo_check_table.exe tests/arithmetic/hard_cases.txt | sed 's/^/windows: /'
+  echo "== replays, random key scripts and refusals under wine against the native build"
+  build_into build/cross/native -DVGADEMO_TESTS=OFF
+  python3 tests/cross/compare_runs.py --native build/cross/native/vgademo --random "${RANDOM_RUNS:-60}" \
+    --target windows "wine build/windows/vgademo.exe" --windows windows
+}
+
+window_tests() {
+  echo "== the window under wine on Xvfb"
+  python3 tests/windows/window_test.py build/windows
+}
+
+build_program
+if [ "$testing" = 1 ]; then
+  start_wine
+  compare_headless
+  window_tests
+fi

@@ -1,0 +1,124 @@
+#pragma once
+// The window platform on Windows, in plain Win32 and GDI: the screen full
+// screen on the monitor the program starts on or in a resizable window,
+// sharp and at 4:3 with a black border; drawing paced like a PC of the
+// early 1990s (see pacer.h), its waits asleep in MsgWaitForMultipleObjects
+// on a waitable timer; the keyboard through the user's layout; the local
+// time of day in PC timer ticks; the fault screen. Everything runs on the
+// thread that opens it, which the window's messages come to.
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/common/live_keys.h"
+#include "platform/common/pacer.h"
+#include "platform/common/pc_clock.h"
+#include "platform/common/picture.h"
+#include "platform/common/window_options.h"
+#include "platform/common/window_platform.h"
+
+namespace vgademo {
+
+// Where the picture goes: a window of its own (full screen on the monitor
+// under the mouse, or a resizable window, as the options say), a popup
+// covering a given rectangle of the desktop, or a child filling a given
+// parent window, whose keys are not the program's and whose end ends the run.
+struct Win32Placement {
+  std::optional<RECT> rectangle;
+  bool topmost = false;
+  HWND parent = nullptr;
+};
+
+class Win32Platform final : public WindowPlatform, private PaceHost {
+ public:
+  // The open window showing a black screen, or nullptr with a one-line
+  // reason and the exit status.
+  static std::unique_ptr<Win32Platform> Open(const WindowOptions& options, const Win32Placement& placement,
+                                             std::string& error, int& status);
+  ~Win32Platform() override;
+  Win32Platform(const Win32Platform&) = delete;
+  Win32Platform& operator=(const Win32Platform&) = delete;
+
+  void OnDisplayLost(std::function<int(const RunEnded&)> finish) override { displayLost_ = std::move(finish); }
+  void FollowTitle(std::function<std::string_view()> title) override { title_ = std::move(title); }
+  void OnPrintScreen(std::function<void()> save) override { printScreen_ = std::move(save); }
+
+  void AfterRequest(const Screen& screen, Request request, std::uint32_t pixels) override;
+  void FillTypeAhead(TypeAhead& typeAhead) override;
+  void AfterPoll(std::uint64_t pollNumber) override;
+  std::int32_t TimeOfDayHundredths() override;
+  void ShowFault(const Screen& screen, std::string_view message) override;
+  void RestoreStartMode() override;
+
+  int refreshHertz() const override { return refreshHertz_; }
+  void HoldUntil(std::int64_t deadline) override;
+  void PaceAt(std::optional<double> speed) override;
+
+  HWND window() const { return window_; }
+
+ private:
+  Win32Platform(const WindowOptions& options, const Win32Placement& placement);
+  bool CreateOwnWindow(std::string& error);
+
+  Nanos Now() override;
+  void SleepUntil(Nanos deadline) override;
+  void Present() override;
+  void PumpEvents() override;
+
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  // Takes the waiting messages in; throws the ending a close or a lost
+  // parent makes.
+  void TakeMessages();
+  void KeyDown(WPARAM key, LPARAM flags);
+  void ToggleFullScreen();
+  void ShowTitle();
+  // The picture as it stands, in its place: only what the damage reaches,
+  // unless `whole`, which draws the border too.
+  void Draw(bool whole);
+  void Resized();
+
+  WindowOptions options_;
+  Win32Placement placement_;
+  std::function<int(const RunEnded&)> displayLost_;
+  std::function<std::string_view()> title_;
+  std::function<void()> printScreen_;
+  std::string shownTitle_;
+  HWND window_ = nullptr;
+  HANDLE timer_ = nullptr;
+  bool fullScreen_ = false;
+  WINDOWPLACEMENT windowed_{};  // where the window was before full screen
+  bool windowSized_ = false;
+
+  // What the window's messages leave for the next turn of the run.
+  bool closed_ = false;
+  bool redraw_ = true;
+  bool sizeChanged_ = true;
+  bool anyKey_ = false;  // for the fault screen: a key that answers its prompt
+  char16_t pendingUnit_ = 0;
+
+  // The picture's place in the window and its pixels, top-down ARGB.
+  PictureRect place_{0, 0, 0, 0};
+  std::unique_ptr<ScaledPicture> scaled_;
+  HDC memory_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previousBitmap_ = nullptr;
+  std::uint32_t* pixels_ = nullptr;
+
+  std::optional<Pacer> pacer_;
+  const Screen* screen_;
+  std::vector<std::uint32_t> faultScreen_;
+  Damage damage_;
+  bool showingFault_ = false;
+
+  LiveKeys keys_;
+  LocalClock clock_;
+  int refreshHertz_ = 60;
+};
+
+}  // namespace vgademo

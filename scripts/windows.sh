@@ -61,9 +61,16 @@ window_tests() {
   python3 tests/windows/window_test.py build/windows
 }
 
+# The screensaver and the installer under wine, in the same prefix.
+saver_tests() {
+  echo "== the screensaver and the installer under wine"
+  bash tests/windows/saver_test.sh build/windows --prefix "$WINEPREFIX"
+}
+
 build_program
 if [ "$testing" = 1 ]; then
   start_wine
   compare_headless
   window_tests
+  saver_tests
 fi

@@ -1,9 +1,19 @@
 # The Windows packages, made by every Windows build beside the executables:
 # a zip of the program, the screensaver, the README and the licence, and the
-# installer (packaging/windows/vgademo.nsi, by Debian's nsis). VGADEMO_ICON
-# is the program's icon (.ico), which the installer shows too.
+# installer (packaging/windows/vgademo.nsi, by Debian's nsis), which shows
+# the program's icon, VGADEMO_ICON, made from the committed PNG icons.
 find_program(ZIP_PROGRAM zip REQUIRED)
 find_program(MAKENSIS_PROGRAM makensis REQUIRED)
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+
+set(VGADEMO_ICON ${CMAKE_BINARY_DIR}/vgademo.ico)
+set(windows_icon_script ${PROJECT_SOURCE_DIR}/packaging/windows/icon.py)
+file(GLOB windows_icon_images ${PROJECT_SOURCE_DIR}/packaging/icons/*/apps/vgademo.png)
+add_custom_command(OUTPUT ${VGADEMO_ICON}
+                   COMMAND Python3::Interpreter ${windows_icon_script} ${PROJECT_SOURCE_DIR}/packaging/icons
+                           ${VGADEMO_ICON}
+                   DEPENDS ${windows_icon_script} ${windows_icon_images}
+                   VERBATIM)
 
 set(windows_name vgademo-${PROJECT_VERSION}-windows-x64)
 set(windows_zip ${CMAKE_BINARY_DIR}/${windows_name}.zip)

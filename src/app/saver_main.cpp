@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,9 +16,9 @@
 #include "app/run.h"
 #include "app/saver_arguments.h"
 #include "app/saver_settings.h"
-#include "platform/win32_saver/saver_platform.h"
-#include "platform/win32_saver/settings_dialog.h"
-#include "platform/win32_saver/wide_text.h"
+#include "platform/win32/settings_dialog.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_platform.h"
 #include "sequencer/sequencer.h"
 #include "services/exit_status.h"
 #include "services/numbers.h"
@@ -29,6 +30,53 @@ using namespace vgademo;
 
 // The longest text a setting may hold: far more than any value takes.
 constexpr DWORD kLongestSettingBytes = 256;
+
+HWND HandleOf(std::uint32_t window) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window)); }
+
+bool HasStandardError() {
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  return error != nullptr && error != INVALID_HANDLE_VALUE && GetFileType(error) != FILE_TYPE_UNKNOWN;
+}
+
+// Why the saver does not run: on standard error where it has one (a
+// command line or a script ran it), else in a message box (it was run by
+// hand, from the desktop).
+void TellUser(const std::string& message) {
+  if (HasStandardError()) {
+    std::fprintf(stderr, "vgademo: %s\n", message.c_str());
+  } else {
+    MessageBoxW(nullptr, Widened(message).c_str(), L"vgademo", MB_OK | MB_ICONERROR);
+  }
+}
+
+// A line for whoever watches: on standard error where there is one, and in
+// the debugger's output; never a box over the screen the saver covers.
+void Note(const std::string& message) {
+  OutputDebugStringW(Widened("vgademo: " + message + "\n").c_str());
+  if (HasStandardError()) std::fprintf(stderr, "vgademo: %s\n", message.c_str());
+}
+
+BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT area, LPARAM areas) {
+  reinterpret_cast<std::vector<RECT>*>(areas)->push_back(*area);
+  return TRUE;
+}
+
+// /s: one window over the whole desktop, above every other, a picture on
+// each monitor. /p: a child filling the preview's window.
+Win32Placement PlacementOf(const SaverArguments& arguments) {
+  Win32Placement placement;
+  if (arguments.mode == SaverMode::Preview) {
+    placement.parent = HandleOf(arguments.window);
+    return placement;
+  }
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  placement.rectangle = RECT{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                             top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&placement.areas));
+  placement.topmost = true;
+  placement.endOnInput = true;
+  return placement;
+}
 
 std::vector<std::string> Arguments() {
   int count = 0;
@@ -115,8 +163,6 @@ int ShowSettings(HWND owner) {
   return kSuccessStatus;
 }
 
-HWND HandleOf(std::uint32_t window) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window)); }
-
 }  // namespace
 
 int main() {
@@ -140,11 +186,13 @@ int main() {
     TellUser(Shown(error));
     return kUsageStatus;
   }
+  // The fill rule on every monitor and in the preview.
+  WindowOptions options = line->windowOptions;
+  options.scale = PictureScale::Fill;
   int status = kSuccessStatus;
-  const HWND preview = arguments->mode == SaverMode::Preview ? HandleOf(arguments->window) : nullptr;
-  const auto platform = SaverPlatform::Open(preview, line->windowOptions.speed, PictureScale::Fill, error, status);
+  const auto platform = Win32Platform::Open(options, PlacementOf(*arguments), error, status);
   if (!platform) {
-    TellUser(error);
+    TellUser(arguments->mode == SaverMode::Preview ? "/p " + std::to_string(arguments->window) + ": " + error : error);
     return status;
   }
   const auto run = std::make_unique<Run>(*platform, *line, nullptr);

@@ -21,7 +21,7 @@
 #include "app/command_line.h"
 #include "app/run.h"
 #include "platform/common/picture.h"
-#include "platform/win32_saver/saver_platform.h"
+#include "platform/win32/win32_platform.h"
 #include "services/numbers.h"
 
 namespace {
@@ -54,7 +54,7 @@ HWND MakeParent() {
                          nullptr, windowClass.hInstance, nullptr);
 }
 
-HWND SaverInside(HWND parent) { return FindWindowExW(parent, nullptr, kSaverWindowClass, nullptr); }
+HWND SaverInside(HWND parent) { return FindWindowExW(parent, nullptr, kWin32WindowClass, nullptr); }
 
 // What the saver's window shows: how many pixels of its border and of its
 // picture are not black.
@@ -118,7 +118,9 @@ int Here() {
   gParent = MakeParent();
   std::string error;
   int status = 0;
-  const auto platform = SaverPlatform::Open(gParent, 1.0, PictureScale::Fill, error, status);
+  Win32Placement placement;
+  placement.parent = gParent;
+  const auto platform = Win32Platform::Open(WindowOptions{}, placement, error, status);
   Check(platform != nullptr, "the saver did not open: " + error);
   if (!platform) return 1;
   const auto line = ParseCommandLine({"--start", "3"}, error);

@@ -7,29 +7,32 @@
 # silent install puts every file and registry entry in place and the silent
 # uninstall takes them all away.
 #
-# Usage: saver_test.sh BUILD_DIR, the Windows build (vgademo.scr, the preview
-# probe, the installer). WINEPREFIX and DISPLAY, where set, are the caller's
-# prefix (with unmanaged windows) and X server; else this makes its own.
+# Usage: saver_test.sh BUILD_DIR [--prefix WINEPREFIX]: BUILD_DIR the Windows
+# build (vgademo.scr, the preview probe, the installer); WINEPREFIX a scratch
+# prefix of the caller's with unmanaged windows (which the installer is
+# installed into and removed from), else this makes its own. The X server is
+# always a private one of its own: the saver covers the screen it runs on.
 # Prints a TAP line for each check and the totals; status 1 when any failed.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 scratch=$(mktemp -d /tmp/vgademo_saver_XXXXXX)
 cleanup() {
-  [ -n "${own_prefix:-}" ] && wineserver -k 2>/dev/null
+  wineserver -k 2>/dev/null
   [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-  xvfb=$!
-  for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-  export DISPLAY=:$(cat "$scratch/display")
-fi
-if [ -z "${WINEPREFIX:-}" ]; then
-  own_prefix=1
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+xvfb=$!
+for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$scratch/display")
+if [ "${2:-}" = --prefix ] && [ -n "${3:-}" ]; then
+  export WINEPREFIX=$3
+  # Wine's processes stay on the display they started on: a fresh start here.
+  wineserver -k 2>/dev/null
+else
   export WINEPREFIX=$scratch/prefix
   wineboot --init >"$scratch/wineboot.log" 2>&1
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
@@ -87,14 +90,18 @@ await_end() {
 }
 
 # The run's picture covers the screen: the root's own colour shows nowhere,
-# and the effects' colours do.
+# and the effects' colours do (looked at again for up to 10 s, as the first
+# frames may be slow to come on a busy machine).
 covers_screen() {
-  xwd -root -silent | convert xwd:- -format %c histogram:info:- >"$scratch/colours"
-  if grep -qi '#123456' "$scratch/colours"; then
-    echo "the root window shows through"
-    return 1
-  fi
-  [ "$(grep -vc '#000000' "$scratch/colours")" -ge 2 ] || { echo "the screen is all black"; return 1; }
+  local _
+  for _ in $(seq 40); do
+    xwd -root -silent | convert xwd:- -format %c histogram:info:- >"$scratch/colours"
+    ! grep -qi '#123456' "$scratch/colours" && [ "$(grep -vc '#000000' "$scratch/colours")" -ge 2 ] && return 0
+    sleep 0.25
+  done
+  grep -qi '#123456' "$scratch/colours" && echo "the root window shows through" || echo "the screen is all black"
+  cat "$scratch/colours"
+  return 1
 }
 
 # /s: over the screen at once; the input, xdotool's words, ends it with 0.
@@ -105,7 +112,6 @@ saver_ends_on() {
   wine "$saver" /s 2>"$scratch/stderr" &
   local pid=$!
   await_window vgademo || return 1
-  sleep 1
   covers_screen || return 1
   xdotool mousemove_relative -- 2 -1
   sleep 0.5
@@ -183,6 +189,17 @@ refuses() {
   local status=$?
   cat "$scratch/stderr"
   [ "$status" -eq 2 ] && grep -q "^vgademo: .*$says" "$scratch/stderr"
+}
+
+# Run by hand (from the desktop: no standard error), the reason in a
+# message box, which Return closes; still status 2.
+refuses_in_a_box() {
+  wine start /wait /unix "$saver" /x &
+  local pid=$!
+  await_window vgademo || return 1
+  xdotool key Return
+  await_end $pid 5 || return 1
+  [ "$ended_status" -eq 2 ] || { echo "status $ended_status"; return 1; }
 }
 
 # /c: the dialog, its first field (the seconds) focused with its text
@@ -264,11 +281,12 @@ check "/s ends on a key" saver_ends_on key a
 check "/s ends on a click" saver_ends_on click 1
 check "/s over two monitors: the same picture on each at the fill rule" two_monitors
 check "/s runs on defaults where the settings are unusable, said in one line" falls_back_once
-for refusal in "/p|/p needs the handle" "/p 4000000000|/p 4000000000 names no window" \
+for refusal in "/p|/p needs the handle" "/p 4000000000|/p 4000000000: no window to draw into" \
   "/p:12x|'12x' is not a window handle" "/s 5|unexpected argument '5'" "-x|unknown argument '-x'"; do
   # shellcheck disable=SC2086  # the arguments are words
   check "refuses ${refusal%%|*}" refuses "${refusal#*|}" ${refusal%%|*}
 done
+check "refuses by hand in a message box" refuses_in_a_box
 check "/p draws into a window of its own process, at its size, and ends when it goes" preview_here
 check "/p from a process of its own puts its window in the preview's and ends when it goes" preview_apart
 check "/c: OK keeps the settings" ok_saves

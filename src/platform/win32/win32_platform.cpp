@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/common/fault_screen.h"
 #include "platform/posix/stop_signals.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/win32_keys.h"
 
 namespace vgademo {
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"vgademo";
+constexpr const wchar_t* kWindowClass = kWin32WindowClass;
 // Windows 10's timer of the system's finest period (1803 and later; its
 // headers here are older): elsewhere a plain one, of the scheduler's tick.
 constexpr DWORD kHighResolutionTimer = 0x00000002;
@@ -19,14 +21,6 @@ constexpr int kFallbackRefreshHertz = 60;
 constexpr DWORD kFaultWaitMillis = 100;
 // The program's icon in its resources (packaging/windows/vgademo.rc).
 constexpr int kIconResource = 1;
-
-std::wstring Wide(std::string_view utf8) {
-  std::wstring wide(utf8.size(), L'\0');
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                                         static_cast<int>(wide.size()));
-  wide.resize(static_cast<std::size_t>(std::max(length, 0)));
-  return wide;
-}
 
 // Pixels as the display has them, not as a scaled desktop pretends: the
 // picture stays sharp on a high-DPI monitor. Per-monitor where Windows
@@ -146,6 +140,8 @@ bool Win32Platform::CreateOwnWindow(std::string& error) {
     rect = fullScreen_ ? monitor.rcMonitor : WindowedRect(monitor, style);
     windowSized_ = !fullScreen_;
   }
+  // Before the window, whose first mouse message may come as it opens.
+  GetCursorPos(&mouseStart_);
   // Named by the program alone until the run hands its title in.
   shownTitle_ = "vgademo";
   window_ = CreateWindowExW(extended, kWindowClass, L"vgademo", style, rect.left, rect.top, rect.right - rect.left,
@@ -199,8 +195,19 @@ LRESULT Win32Platform::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+    case WM_MOUSEMOVE:
+      EndOnInput(message);
+      break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
+      if (placement_.endOnInput) {
+        EndOnInput(message);
+        return 0;
+      }
       // Alt+F4 closes the window, as it closes any.
       if (message == WM_SYSKEYDOWN && wParam == VK_F4) break;
       KeyDown(wParam, lParam);
@@ -212,7 +219,7 @@ LRESULT Win32Platform::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (message == WM_SYSKEYUP) return 0;  // no menu for Alt or F10
       break;
     case WM_CHAR:
-      if (placement_.parent == nullptr) {
+      if (placement_.parent == nullptr && !placement_.endOnInput) {
         keys_.translator().Text(Utf16UnitText(static_cast<char16_t>(wParam), pendingUnit_));
       }
       return 0;
@@ -220,6 +227,17 @@ LRESULT Win32Platform::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     default: break;
   }
   return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void Win32Platform::EndOnInput(UINT message) {
+  if (!placement_.endOnInput) return;
+  POINT mouse{};
+  if (message == WM_MOUSEMOVE && GetCursorPos(&mouse) && std::abs(mouse.x - mouseStart_.x) <= kMouseSlack &&
+      std::abs(mouse.y - mouseStart_.y) <= kMouseSlack) {
+    return;
+  }
+  closed_ = true;
+  anyKey_ = true;  // which answers the fault screen too
 }
 
 void Win32Platform::KeyDown(WPARAM key, LPARAM flags) {
@@ -315,7 +333,7 @@ void Win32Platform::ShowTitle() {
   if (placement_.parent != nullptr || !title_) return;
   if (const std::string_view title = title_(); title != shownTitle_) {
     shownTitle_ = title;
-    SetWindowTextW(window_, Wide(shownTitle_).c_str());
+    SetWindowTextW(window_, Widened(shownTitle_).c_str());
   }
 }
 
@@ -370,35 +388,43 @@ void Win32Platform::Present() {
   redraw_ = false;
 }
 
+void Win32Platform::ReleasePictures() {
+  for (const Picture& picture : pictures_) DeleteObject(picture.bitmap);
+  pictures_.clear();
+  if (memory_ != nullptr) DeleteDC(memory_);
+  memory_ = nullptr;
+}
+
 void Win32Platform::Resized() {
   sizeChanged_ = false;
-  if (memory_ != nullptr) {
-    SelectObject(memory_, previousBitmap_);
-    DeleteDC(memory_);
-    memory_ = nullptr;
-  }
-  if (bitmap_ != nullptr) DeleteObject(bitmap_);
-  bitmap_ = nullptr;
-  pixels_ = nullptr;
-  scaled_.reset();
+  ReleasePictures();
   RECT client{};
   GetClientRect(window_, &client);
   if (client.right <= 0 || client.bottom <= 0) return;
-  place_ = FitPicture(client.right, client.bottom, options_.scale);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = place_.width;
-  info.bmiHeader.biHeight = -place_.height;  // top-down, as the picture's rows run
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap_ == nullptr) return;
+  // The areas in the window's own coordinates: the monitors, from where the window starts.
+  std::vector<RECT> areas = placement_.areas;
+  if (areas.empty()) areas.push_back(client);
+  POINT origin{0, 0};
+  ClientToScreen(window_, &origin);
   memory_ = CreateCompatibleDC(nullptr);
-  previousBitmap_ = SelectObject(memory_, bitmap_);
-  pixels_ = static_cast<std::uint32_t*>(bits);
-  scaled_ = std::make_unique<ScaledPicture>(place_.width, place_.height);
+  for (RECT area : areas) {
+    if (!placement_.areas.empty()) OffsetRect(&area, -origin.x, -origin.y);
+    if (area.right <= area.left || area.bottom <= area.top) continue;
+    PictureRect place = FitPicture(area.right - area.left, area.bottom - area.top, options_.scale);
+    place.x += area.left;
+    place.y += area.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = place.width;
+    info.bmiHeader.biHeight = -place.height;  // top-down, as the picture's rows run
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr) continue;  // that area stays black
+    pictures_.push_back({place, ScaledPicture(place.width, place.height), bitmap, static_cast<std::uint32_t*>(bits)});
+  }
 }
 
 void Win32Platform::Draw(bool whole) {
@@ -407,30 +433,38 @@ void Win32Platform::Draw(bool whole) {
     Resized();
     whole = true;
   }
-  if (pixels_ == nullptr) return;
   const HDC dc = GetDC(window_);
   if (dc == nullptr) return;
-  const auto pitch = static_cast<std::size_t>(place_.width);
-  GdiFlush();
-  std::vector<PictureRect> areas;
-  if (!faultScreen_.empty()) {
-    scaled_->Draw(faultScreen_.data(), pixels_, pitch);
-    whole = true;
-  } else if (whole) {
-    scaled_->Draw(*screen_, pixels_, pitch);
-  } else {
-    areas = scaled_->Draw(*screen_, damage_, pixels_, pitch);
-  }
+  if (!faultScreen_.empty()) whole = true;
   if (whole) {
     RECT client{};
     GetClientRect(window_, &client);
-    ExcludeClipRect(dc, place_.x, place_.y, place_.x + place_.width, place_.y + place_.height);
+    for (const Picture& picture : pictures_) {
+      const PictureRect& place = picture.place;
+      ExcludeClipRect(dc, place.x, place.y, place.x + place.width, place.y + place.height);
+    }
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     SelectClipRgn(dc, nullptr);
-    areas = {{0, 0, place_.width, place_.height}};
   }
-  for (const PictureRect& area : areas) {
-    BitBlt(dc, place_.x + area.x, place_.y + area.y, area.width, area.height, memory_, area.x, area.y, SRCCOPY);
+  GdiFlush();
+  // The same screen in each picture.
+  for (Picture& picture : pictures_) {
+    const auto pitch = static_cast<std::size_t>(picture.place.width);
+    std::vector<PictureRect> areas;
+    if (!faultScreen_.empty()) {
+      picture.scaled.Draw(faultScreen_.data(), picture.pixels, pitch);
+    } else if (whole) {
+      picture.scaled.Draw(*screen_, picture.pixels, pitch);
+    } else {
+      areas = picture.scaled.Draw(*screen_, damage_, picture.pixels, pitch);
+    }
+    if (whole) areas = {{0, 0, picture.place.width, picture.place.height}};
+    const HGDIOBJ previous = SelectObject(memory_, picture.bitmap);
+    for (const PictureRect& area : areas) {
+      BitBlt(dc, picture.place.x + area.x, picture.place.y + area.y, area.width, area.height, memory_, area.x, area.y,
+             SRCCOPY);
+    }
+    SelectObject(memory_, previous);
   }
   ReleaseDC(window_, dc);
 }
@@ -462,14 +496,7 @@ void Win32Platform::ShowFault(const Screen& screen, std::string_view message) {
 }
 
 void Win32Platform::RestoreStartMode() {
-  if (memory_ != nullptr) {
-    SelectObject(memory_, previousBitmap_);
-    DeleteDC(memory_);
-    memory_ = nullptr;
-  }
-  if (bitmap_ != nullptr) DeleteObject(bitmap_);
-  bitmap_ = nullptr;
-  pixels_ = nullptr;
+  ReleasePictures();
   if (window_ != nullptr) {
     const HWND window = window_;
     window_ = nullptr;  // its last messages go to the default procedure

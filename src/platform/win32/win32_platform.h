@@ -30,9 +30,25 @@ namespace vgademo {
 // parent window, whose keys are not the program's and whose end ends the run.
 struct Win32Placement {
   std::optional<RECT> rectangle;
+  // Within the rectangle, in the desktop's coordinates: the areas (the
+  // monitors) that each show the picture, the same screen, at the scale
+  // rule there; empty for one picture over the whole window.
+  std::vector<RECT> areas;
   bool topmost = false;
   HWND parent = nullptr;
+  // A screensaver's ending: any key, a click, or the mouse moved further
+  // than kMouseSlack from where it was when the window opened. The keys are
+  // then not the program's.
+  bool endOnInput = false;
 };
+
+// How far the mouse may move before it ends a screensaver's run: a mouse on
+// a desk jitters by a pixel or two, and a window may hear of a move when it
+// opens.
+inline constexpr int kMouseSlack = 4;
+
+// The window class of the program's windows, by which a test finds a preview.
+inline constexpr wchar_t kWin32WindowClass[] = L"vgademo";
 
 class Win32Platform final : public WindowPlatform, private PaceHost {
  public:
@@ -82,6 +98,9 @@ class Win32Platform final : public WindowPlatform, private PaceHost {
   // unless `whole`, which draws the border too.
   void Draw(bool whole);
   void Resized();
+  void ReleasePictures();
+  // A screensaver's ending, where the input is one.
+  void EndOnInput(UINT message);
 
   WindowOptions options_;
   Win32Placement placement_;
@@ -102,13 +121,16 @@ class Win32Platform final : public WindowPlatform, private PaceHost {
   bool anyKey_ = false;  // for the fault screen: a key that answers its prompt
   char16_t pendingUnit_ = 0;
 
-  // The picture's place in the window and its pixels, top-down ARGB.
-  PictureRect place_{0, 0, 0, 0};
-  std::unique_ptr<ScaledPicture> scaled_;
+  // Each picture's place in the window and its pixels, top-down ARGB.
+  struct Picture {
+    PictureRect place;
+    ScaledPicture scaled;
+    HBITMAP bitmap;
+    std::uint32_t* pixels;
+  };
+  std::vector<Picture> pictures_;
   HDC memory_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ previousBitmap_ = nullptr;
-  std::uint32_t* pixels_ = nullptr;
+  POINT mouseStart_{};
 
   std::optional<Pacer> pacer_;
   const Screen* screen_;

@@ -1,7 +1,7 @@
-#include "platform/win32_saver/settings_dialog.h"
+#include "platform/win32/settings_dialog.h"
 
-#include "platform/win32_saver/settings_dialog_ids.h"
-#include "platform/win32_saver/wide_text.h"
+#include "platform/win32/settings_dialog_ids.h"
+#include "platform/win32/wide_text.h"
 
 namespace vgademo {
 namespace {

@@ -169,6 +169,7 @@ two_monitors() {
 # Settings it cannot use: the defaults run, and one line says which.
 falls_back_once() {
   keep_settings Speed=5000 Cycle=soon
+  wine reg add "$settings" /v Start /t REG_DWORD /d 5 /f >/dev/null 2>&1  # a number, not text
   wine "$saver" /s 2>"$scratch/stderr" &
   local pid=$!
   await_window vgademo || return 1
@@ -176,9 +177,9 @@ falls_back_once() {
   await_end $pid 5 || return 1
   [ "$ended_status" -eq 0 ] || { echo "status $ended_status"; return 1; }
   cat "$scratch/stderr"
-  [ "$(wc -l <"$scratch/stderr")" -eq 1 ] &&
-    grep -q "^vgademo: saved settings: Cycle 'soon' needs .*, so it is 30; Speed '5000' needs .*, so it is 1$" \
-      "$scratch/stderr"
+  local told="^vgademo: saved settings: Cycle 'soon' needs .*, so it is 30; Speed '5000' needs .*, so it is 1;"
+  told+=" Start cannot be read, so it is random$"
+  [ "$(wc -l <"$scratch/stderr")" -eq 1 ] && grep -q "$told" "$scratch/stderr"
 }
 
 # Each refusal: status 2, the reason on standard error, nothing run.

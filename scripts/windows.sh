@@ -6,15 +6,18 @@
 # (recorded replays, random key scripts, refusals, their saved runs played
 # back) against the native headless build, byte for byte; then the window on
 # a private X server (tests/windows/). RANDOM_RUNS sets the size of the batch
-# of random key scripts (default 60).
+# of random key scripts (default 60). With --bench it measures instead the
+# CPU share of its window at classic speed against the native window's
+# (bench/windows_share.py, for bench/RESULTS.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
-testing=0
+testing=0 benching=0
 case "${1:-}" in
   "") ;;
   --test) testing=1 ;;
-  *) echo "usage: bash scripts/windows.sh [--test]" >&2; exit 2 ;;
+  --bench) benching=1 ;;
+  *) echo "usage: bash scripts/windows.sh [--test | --bench]" >&2; exit 2 ;;
 esac
 ensure_packages "${WINDOWS_PACKAGES[@]}"
 
@@ -61,9 +64,19 @@ window_tests() {
   python3 tests/windows/window_test.py build/windows
 }
 
+# The native window beside the Windows one, built where the g++ stage builds it.
+cpu_share() {
+  echo "== the window's CPU share at classic speed, under wine and on Linux"
+  build_into build/gcc -DVGADEMO_BENCH=ON -- --target vgademo vgademo_window
+  python3 bench/windows_share.py build/gcc/vgademo build/windows/vgademo.exe "${SHARE_SECONDS:-60}"
+}
+
 build_program
 if [ "$testing" = 1 ]; then
   start_wine
   compare_headless
   window_tests
+elif [ "$benching" = 1 ]; then
+  start_wine
+  cpu_share
 fi

@@ -35,7 +35,15 @@ build_program() {
     [[ " $SYSTEM_DLLS " == *" $dll "* ]] || { echo "build/windows/vgademo.exe takes $dll, which is not Windows's own" >&2; status=1; }
   done
   [ "$status" -eq 0 ] || return 1
-  echo "build/windows/vgademo.exe: $(stat -c %s build/windows/vgademo.exe) bytes, only Windows's own DLLs"
+  # The version Explorer shows is the project's.
+  local version
+  version=$(sed -n 's/^project(vgademo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  python3 -c 'import re, sys; data = open(sys.argv[1], "rb").read()  # the value after its name, padded to 32 bits
+key, value = ("ProductVersion\0".encode("utf-16-le"), sys.argv[2].encode("utf-16-le"))
+sys.exit(not re.search(re.escape(key) + b"(\0\0)?" + re.escape(value) + b"\0\0", data))' \
+    build/windows/vgademo.exe "$version" ||
+    { echo "build/windows/vgademo.exe carries no version resource of $version" >&2; return 1; }
+  echo "build/windows/vgademo.exe: $(stat -c %s build/windows/vgademo.exe) bytes, version $version, only Windows's own DLLs"
 }
 
 # A wine prefix of its own for the checks, made from nothing and removed at

@@ -13,6 +13,7 @@ is needed. Prints one "ok"/"not ok" line per test, then "# pass N" and
 """
 import json
 import os
+import signal
 import struct
 import subprocess
 import sys
@@ -236,6 +237,8 @@ def the_fault_screen_waits_for_a_key_that_types_and_ends_with_one(build, display
 
 def main():
     build = Path(sys.argv[1]).resolve()
+    # A stopped run still takes its X server down (the finally below).
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     display = Display()
     passed = failed = 0
     try:

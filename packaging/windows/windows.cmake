@@ -1,6 +1,6 @@
 # The Windows program's resources: its icon, packed at build time from the
-# desktop's icons (packaging/icons), and its version, the project's, through
-# windres.
+# desktop's icons (packaging/icons), its version, the project's, and its
+# manifest, through windres.
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 set(VGADEMO_ICON_SIZES 16 32 48 64 128 256)
 set(icon_pngs)
@@ -15,6 +15,7 @@ add_custom_command(OUTPUT ${VGADEMO_ICO}
 file(READ LICENSE license)
 string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" copyright_line "${license}")
 set(VGADEMO_COPYRIGHT "${CMAKE_MATCH_1}")
+configure_file(packaging/windows/vgademo.manifest.in ${CMAKE_BINARY_DIR}/vgademo.manifest @ONLY)
 configure_file(packaging/windows/vgademo.rc.in ${CMAKE_BINARY_DIR}/vgademo.rc @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
 set_source_files_properties(${CMAKE_BINARY_DIR}/vgademo.rc PROPERTIES OBJECT_DEPENDS ${VGADEMO_ICO})

@@ -6,15 +6,18 @@
 # (recorded replays, random key scripts, refusals, their saved runs played
 # back) against the native headless build, byte for byte; then the window on
 # a private X server (tests/windows/). RANDOM_RUNS sets the size of the batch
-# of random key scripts (default 60).
+# of random key scripts (default 60). With --bench it measures instead the
+# CPU share of its window at classic speed against the native window's
+# (bench/windows_share.py, for bench/RESULTS.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
-testing=0
+testing=0 benching=0
 case "${1:-}" in
   "") ;;
   --test) testing=1 ;;
-  *) echo "usage: bash scripts/windows.sh [--test]" >&2; exit 2 ;;
+  --bench) benching=1 ;;
+  *) echo "usage: bash scripts/windows.sh [--test | --bench]" >&2; exit 2 ;;
 esac
 ensure_packages "${WINDOWS_PACKAGES[@]}"
 
@@ -22,17 +25,26 @@ ensure_packages "${WINDOWS_PACKAGES[@]}"
 # would have to travel beside it (the compiler's runtimes).
 SYSTEM_DLLS="kernel32.dll user32.dll gdi32.dll msvcrt.dll ole32.dll shell32.dll advapi32.dll"
 
-# The program, and with --test the window's test probe beside it.
+# The program and the screensaver with their packages, and with --test the
+# test probes beside them.
 build_program() {
   echo "== the Windows program, built by mingw-w64"
   build_into build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVGADEMO_TESTS=OFF \
     -DVGADEMO_WINDOWS_PROBE="$([ "$testing" = 1 ] && echo ON || echo OFF)"
-  local dll status=0
-  for dll in $(x86_64-w64-mingw32-objdump -p build/windows/vgademo.exe | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z'); do
-    [[ " $SYSTEM_DLLS " == *" $dll "* ]] || { echo "build/windows/vgademo.exe takes $dll, which is not Windows's own" >&2; status=1; }
+  # The version Explorer shows is the project's.
+  local version file dll status=0
+  version=$(sed -n 's/^project(vgademo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  for file in build/windows/vgademo.exe build/windows/vgademo.scr; do
+    for dll in $(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z'); do
+      [[ " $SYSTEM_DLLS " == *" $dll "* ]] || { echo "$file takes $dll, which is not Windows's own" >&2; status=1; }
+    done
+    python3 -c 'import re, sys; data = open(sys.argv[1], "rb").read()  # the value after its name, padded to 32 bits
+key, value = ("ProductVersion\0".encode("utf-16-le"), sys.argv[2].encode("utf-16-le"))
+sys.exit(not re.search(re.escape(key) + b"(\0\0)?" + re.escape(value) + b"\0\0", data))' "$file" "$version" ||
+      { echo "$file carries no version resource of $version" >&2; status=1; }
+    [ "$status" -eq 0 ] || return 1
+    echo "$file: $(stat -c %s "$file") bytes, version $version, only Windows's own DLLs"
   done
-  [ "$status" -eq 0 ] || return 1
-  echo "build/windows/vgademo.exe: $(stat -c %s build/windows/vgademo.exe) bytes, only Windows's own DLLs"
 }
 
 # A wine prefix of its own for the checks, made from nothing and removed at
@@ -61,6 +73,13 @@ window_tests() {
   python3 tests/windows/window_test.py build/windows
 }
 
+# The native window beside the Windows one, built where the g++ stage builds it.
+cpu_share() {
+  echo "== the window's CPU share at classic speed, under wine and on Linux"
+  build_into build/gcc -DVGADEMO_BENCH=ON -- --target vgademo vgademo_window
+  python3 bench/windows_share.py build/gcc/vgademo build/windows/vgademo.exe "${SHARE_SECONDS:-60}"
+}
+
 # The screensaver and the installer under wine, in the same prefix.
 saver_tests() {
   echo "== the screensaver and the installer under wine"
@@ -73,4 +92,7 @@ if [ "$testing" = 1 ]; then
   compare_headless
   window_tests
   saver_tests
+elif [ "$benching" = 1 ]; then
+  start_wine
+  cpu_share
 fi

@@ -13,6 +13,7 @@ is needed. Prints one "ok"/"not ok" line per test, then "# pass N" and
 """
 import json
 import os
+import signal
 import struct
 import subprocess
 import sys
@@ -206,6 +207,33 @@ def keys_move_the_effects_on_and_escape_ends_with_the_outputs_written(build, dis
     assert shot.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
 
 
+def geometry(display, window):
+    """(width, height) of an X window, as xdotool reads it."""
+    shown = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=environment(display),
+                           capture_output=True, text=True).stdout
+    values = dict(line.split("=", 1) for line in shown.split())
+    return int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+@test
+def alt_enter_toggles_full_screen_and_a_window_and_enters_no_key(build, display, scratch):
+    run = Run(build / "vgademo_window_probe.exe", [], display)
+    window = run.window()
+    assert geometry(display, window) == (DISPLAY_WIDTH, DISPLAY_HEIGHT)
+    sizes = []
+    for _ in range(2):
+        run.keys("alt+Return")
+        time.sleep(1)
+        sizes.append(geometry(display, run.window()))
+    run.keys("Escape")
+    status, out, err = run.end()
+    assert status == 0, (status, err)
+    width, height = sizes[0]
+    assert width < DISPLAY_WIDTH and height < DISPLAY_HEIGHT, f"still full screen as a window: {sizes[0]}"
+    assert sizes[1] == (DISPLAY_WIDTH, DISPLAY_HEIGHT), f"not full screen again: {sizes[1]}"
+    assert out.splitlines() == ["key 27"], out
+
+
 @test
 def closing_the_window_ends_with_zero_and_closing_the_fault_screen_with_one(build, display, scratch):
     for program, args, want in (("vgademo.exe", ["--report"], (0, "window-closed")),
@@ -236,6 +264,8 @@ def the_fault_screen_waits_for_a_key_that_types_and_ends_with_one(build, display
 
 def main():
     build = Path(sys.argv[1]).resolve()
+    # A stopped run still takes its X server down (the finally below).
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     display = Display()
     passed = failed = 0
     try:

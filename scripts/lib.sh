@@ -18,13 +18,13 @@ WASM_PACKAGES=(cmake make emscripten nodejs)
 # The ARM64 and WebAssembly builds checked against the native one.
 CROSS_PACKAGES=("${BUILD_PACKAGES[@]}" "${WASM_PACKAGES[@]}" python3 g++-aarch64-linux-gnu qemu-user libpng-dev:arm64
   libgif-dev:arm64)
-# The Windows program, built by mingw-w64 (its binutils check the DLLs it
-# takes), and its checks under wine: the native build beside it, wine's
-# window on Xvfb, keys typed by xdotool and the screen read back by xwd; the
-# installer (nsis) and the zip; the screensaver's checks, which compare the
-# screen's colours (imagemagick), colour the root (xsetroot) and give it two
-# monitors (Xephyr).
-WINDOWS_PACKAGES=("${BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64 wine wine64 python3 xvfb xauth xdotool x11-apps
+# The Windows program, built by mingw-w64's -posix compiler alone (its
+# binutils check the DLLs it takes), and its checks under 64-bit wine: the
+# native build beside it, wine's window on Xvfb, keys typed by xdotool and
+# the screen read back by xwd; the installer (nsis) and the zip; the
+# screensaver's checks, which compare the screen's colours (imagemagick),
+# colour the root (xsetroot) and give it two monitors (Xephyr).
+WINDOWS_PACKAGES=("${BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64-posix wine wine64 python3 xvfb xauth xdotool x11-apps
   nsis zip imagemagick x11-xserver-utils xserver-xephyr)
 # Debian's Node.js comes without npm; a Node.js from elsewhere brings its own,
 # which Debian's npm package would conflict with.

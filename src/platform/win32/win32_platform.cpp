@@ -9,6 +9,7 @@
 #include "platform/posix/stop_signals.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_keys.h"
+#include "services/numbers.h"
 
 namespace vgademo {
 namespace {
@@ -304,6 +305,10 @@ void Win32Platform::TakeMessages() {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  // What the messages ran (an input method's DLL, the imaging component on
+  // PrintScreen) may leave the x87 at another precision: the effects go on
+  // at their own.
+  if (!ExtendedPrecisionInUse()) UseExtendedPrecision();
   EndRunOnStopSignal();
   if (closed_) throw RunEnded{EndReason::WindowClosed, kSuccessStatus};
   // A preview ends with the window it is shown in.

@@ -32,12 +32,14 @@ NPM_PACKAGES=()
 command -v npm >/dev/null || NPM_PACKAGES=(npm)
 # Every test: the sanitizer build (llvm-14 brings the symbolizer, which
 # turns a sanitizer's report into function, file and line), the benchmarks,
-# the real window under Xvfb with a window manager and the real screensaver,
-# getfacl and setfacl (acl) for outputs saved with their access lists, ffmpeg
-# to read the videos back, the package checks, and the page in Debian's Chromium.
+# the real window under Xvfb with a window manager, the real screensaver and
+# screen locker, two monitors under Xephyr and a change of mode by xrandr
+# (x11-xserver-utils), getfacl and setfacl (acl) for outputs saved with their
+# access lists, ffmpeg to read the videos back, the package checks, and the
+# page in Debian's Chromium.
 TEST_PACKAGES=("${BUILD_PACKAGES[@]}" "${PACKAGE_CHECK_PACKAGES[@]}" "${CROSS_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" clang-14
   libclang-rt-14-dev llvm-14 libgtest-dev libbenchmark-dev libpixman-1-dev xvfb xauth xdotool x11-apps x11-xkb-utils
-  openbox xscreensaver acl ffmpeg chromium "${NPM_PACKAGES[@]}")
+  openbox xscreensaver xsecurelock xserver-xephyr x11-xserver-utils acl ffmpeg chromium "${NPM_PACKAGES[@]}")
 
 # Debian's emcc optimises with Node.js modules from there.
 export NODE_PATH=/usr/share/nodejs

@@ -246,11 +246,12 @@ TEST(PageQuery, ParametersChooseTheRunAsTheirOptionsDo) {
   EXPECT_EQ(headless->headlessOptions.pollsPerHundredth, 50u);
   EXPECT_EQ(headless->startEffect, 3);
 
-  const auto paced = ParseQuery("speed=max&cycle=10", error);
+  const auto paced = ParseQuery("speed=max&cycle=10&start=random", error);
   ASSERT_TRUE(paced) << error;
   EXPECT_FALSE(paced->headless);
   EXPECT_EQ(paced->windowOptions.speed, std::nullopt);
   EXPECT_EQ(paced->cycleSeconds, 10.0);
+  EXPECT_TRUE(paced->startRandom);
 
   // The scale holds for the deterministic run too.
   const auto whole = ParseQuery("headless&max-polls=9&scale=integer", error);

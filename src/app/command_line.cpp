@@ -158,9 +158,9 @@ const std::vector<Option>& Options() {
              return true;
            }},
     Option{"--display", "N", Mode::Window, InPage::Refused,
-           "on monitor N, 1 or more, as the desktop counts them\n"
-           "(xrandr --listmonitors lists them from 0); default:\n"
-           "the monitor that holds the mouse pointer",
+           "on monitor N, 1 or more, as the desktop counts\n"
+           "them (xrandr --listmonitors counts from 0);\n"
+           "default: the monitor that holds the mouse pointer",
            "needs a monitor's number, 1 or more",
            [](std::string_view value, CommandLine& line, std::string&) {
              int monitor = 0;

@@ -77,24 +77,28 @@ TEST(ExistingWindow, RootDrawsIntoTheScreensRootWindow) {
 
 // In the screensaver's window the first effect is chosen from the time of
 // day: activations a moment apart start on different effects (tried until
-// two differ; each pair agrees by chance one time in twelve).
+// two differ; each pair agrees by chance one time in twelve). The saved run
+// tells which each chose, however far it got.
 TEST(ExistingWindow, EachActivationOfTheScreensaverStartsAnywhere) {
   VirtualDisplay display;
   ASSERT_EQ(display.error(), "");
   TestWindow window(display, 640, 480);
   const auto environment = With(EnvironmentFor(display.name()), "XSCREENSAVER_WINDOW=" + Hex(window.id()));
-  std::set<int> starts;
+  const std::string saved = ScratchDir() + "activation.replay";
+  std::set<std::string> starts;
   for (int activation = 0; activation < 6 && starts.size() < 2; ++activation) {
-    RunningDemo demo({"--report"}, environment);
+    RunningDemo demo({"--save-run", saved}, environment);
     ASSERT_EQ(WaitForPicture(display, window.id(), PlaceIn(640, 480), 1), "") << demo.ErrSoFar();
-    // Past the start-up and the lead-in to the first effect.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     demo.Signal(SIGTERM);
     ASSERT_EQ(demo.Wait(), 128 + SIGTERM) << demo.err();
-    starts.insert(static_cast<int>(ReportNumber(demo.out(), "effect").value_or(0)));
+    std::ifstream replay(saved);
+    std::string line;
+    while (std::getline(replay, line) && line.rfind("start ", 0) != 0) {
+    }
+    ASSERT_EQ(line.rfind("start ", 0), 0u) << "no start in the saved run";
+    starts.insert(line);
   }
   EXPECT_EQ(starts.size(), 2u);
-  EXPECT_EQ(starts.count(0), 0u) << "no report";
 }
 
 TEST(ExistingWindow, TheWindowGoingAwayEndsTheRunWithTheDisplaysStatus) {
@@ -149,34 +153,58 @@ TEST(ExistingWindow, AWindowThatIsNotThereIsABadCommandLine) {
   }
 }
 
-// Debian's xscreensaver, in a private HOME whose .xscreensaver names the
-// program. It refuses to start programs as root, so as root (as on CI) it
-// runs as nobody, and the program is copied where nobody may run it, with
-// its window module beside it.
-class Screensaver {
+// A copy of the program, with its window module beside it, where the user
+// a screensaver runs as may run it, and a private HOME whose .xscreensaver
+// lists it; under /tmp, not the test's own scratch folder, which only its
+// user may enter. Removed with the object.
+class SaverCopy {
  public:
-  static constexpr uid_t kNobody = 65534;
-
-  explicit Screensaver(const VirtualDisplay& display) {
-    // Not under the test's own scratch folder, which only its user may enter.
+  // `program` is the entry of the programs list that names it.
+  SaverCopy(uid_t user, const std::string& program = "") {
     char pattern[] = "/tmp/vgademo_screensaver_XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
     folder_ = pattern;
-    const std::string home = folder_ + "/home";
+    home_ = folder_ + "/home";
     binary_ = folder_ + "/vgademo";
     std::filesystem::copy_file(VGADEMO_BINARY, binary_);
     const std::filesystem::path module = VGADEMO_WINDOW_MODULE_FILE;
     std::filesystem::copy_file(module, folder_ + "/" + module.filename().string());
-    std::filesystem::create_directory(home);
-    std::ofstream(home + "/.xscreensaver") << "mode: one\nselected: 0\ntimeout: 0:30:00\nlock: False\n"
-                                              "fade: False\nunfade: False\nsplash: False\n"
-                                              "programs: " << binary_ << " --root \\n\n";
+    std::filesystem::create_directory(home_);
+    std::ofstream(home_ + "/.xscreensaver") << "mode: one\nselected: 0\ntimeout: 0:30:00\nlock: False\n"
+                                               "fade: False\nunfade: False\nsplash: False\n"
+                                               "programs: " << (program.empty() ? binary_ + " --root" : program) << " \\n\n";
     ready_ = chmod(folder_.c_str(), 0755) == 0 && chmod(binary_.c_str(), 0755) == 0;
-    if (geteuid() == 0) {
-      ready_ = ready_ && chown(home.c_str(), kNobody, kNobody) == 0 &&
-               chown((home + "/.xscreensaver").c_str(), kNobody, kNobody) == 0;
+    if (user != geteuid()) {
+      ready_ = ready_ && chown(home_.c_str(), user, user) == 0 &&
+               chown((home_ + "/.xscreensaver").c_str(), user, user) == 0;
     }
-    environment_ = With(EnvironmentFor(display.name()), "HOME=" + home);
+  }
+  ~SaverCopy() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  SaverCopy(const SaverCopy&) = delete;
+  SaverCopy& operator=(const SaverCopy&) = delete;
+
+  bool ready() const { return ready_; }
+  const std::string& folder() const { return folder_; }
+  const std::string& home() const { return home_; }
+  const std::string& binary() const { return binary_; }
+
+ private:
+  bool ready_ = false;
+  std::string folder_, home_, binary_;
+};
+
+// Debian's xscreensaver, in a private HOME whose .xscreensaver names the
+// program. It refuses to start programs as root, so as root (as on CI) it
+// runs as nobody, on a copy of the program nobody may run.
+class Screensaver {
+ public:
+  static constexpr uid_t kNobody = 65534;
+
+  explicit Screensaver(const VirtualDisplay& display) : copy_(geteuid() == 0 ? kNobody : geteuid()) {
+    environment_ = With(EnvironmentFor(display.name()), "HOME=" + copy_.home());
     std::vector<std::string> argv = AsUser({"xscreensaver", "-no-splash", "-verbose"});
     const std::string program = argv.front();
     argv.erase(argv.begin());
@@ -185,15 +213,13 @@ class Screensaver {
   ~Screensaver() {
     if (daemon_) Command("-exit");
     daemon_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
   Screensaver(const Screensaver&) = delete;
   Screensaver& operator=(const Screensaver&) = delete;
 
   // The private HOME and the program's copy were made.
-  bool ready() const { return ready_; }
-  const std::string& binary() const { return binary_; }
+  bool ready() const { return copy_.ready(); }
+  const std::string& binary() const { return copy_.binary(); }
   // xscreensaver-command with this argument; its exit status.
   int Command(const std::string& argument) {
     std::vector<std::string> argv = AsUser({"xscreensaver-command", argument});
@@ -213,11 +239,21 @@ class Screensaver {
     return dropped;
   }
 
-  bool ready_ = false;
-  std::string folder_, binary_;
+  SaverCopy copy_;
   std::vector<std::string> environment_;
   std::optional<RunningDemo> daemon_;
 };
+
+// The processes running this executable once there are any, waiting up to
+// 10 s for them to start.
+std::vector<int> StartedRunning(const std::string& binary) {
+  std::vector<int> running;
+  for (int wait = 0; wait < 200 && running.empty(); ++wait) {
+    running = ProcessesRunning(binary);
+    if (running.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return running;
+}
 
 // The X window named in a process's XSCREENSAVER_WINDOW; 0 for none.
 unsigned long ScreensaverWindowOf(int pid) {
@@ -245,11 +281,7 @@ TEST(ExistingWindow, TheScreensaverStartsItDrawingAndEndsItAtOnce) {
   ASSERT_TRUE(up) << saver.Log();
   ASSERT_EQ(saver.Command("-activate"), 0) << saver.Log();
 
-  std::vector<int> running;
-  for (int wait = 0; wait < 200 && running.empty(); ++wait) {
-    running = ProcessesRunning(saver.binary());
-    if (running.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const std::vector<int> running = StartedRunning(saver.binary());
   ASSERT_EQ(running.size(), 1u) << "xscreensaver did not start the program\n" << saver.Log();
   const unsigned long window = ScreensaverWindowOf(running[0]);
   ASSERT_NE(window, 0u) << "the program was not given the screensaver's window";
@@ -278,6 +310,46 @@ TEST(ExistingWindow, TheScreensaverStartsItDrawingAndEndsItAtOnce) {
   EXPECT_TRUE(ProcessesRunning(saver.binary()).empty()) << "a process is left";
   const std::string log = "\n" + saver.Log();
   EXPECT_FALSE(Has(log, "\nvgademo: ")) << "the program said something:" << log;
+}
+
+// Debian's xsecurelock locks the screen with its xscreensaver module,
+// which runs the program from the same .xscreensaver list, one in each
+// monitor's window (XSCREENSAVER_WINDOW), and ends it when the lock ends:
+// at once, with nothing of the locker's left.
+TEST(ExistingWindow, TheScreenLockerStartsItOnTheMonitorAndEndsItAtOnce) {
+  if (RunTool({"sh", "-c", "command -v xsecurelock"}, EnvironmentFor(std::nullopt)).status != 0) {
+    FAIL() << "install the Debian package xsecurelock";
+  }
+  VirtualDisplay display;
+  ASSERT_EQ(display.error(), "");
+  // The module finds the entry by its name in the folder it is told; effect
+  // 4 shows its colours at once.
+  SaverCopy copy(geteuid(), "vgademo --root --start 4");
+  ASSERT_TRUE(copy.ready());
+  std::vector<std::string> environment = With(EnvironmentFor(display.name()), "HOME=" + copy.home());
+  environment = With(environment, "XSECURELOCK_SAVER=saver_xscreensaver");
+  environment = With(environment, "XSECURELOCK_XSCREENSAVER_PATH=" + copy.folder());
+  RunningDemo locker({}, environment, "xsecurelock");
+
+  const std::vector<int> running = StartedRunning(copy.binary());
+  ASSERT_EQ(running.size(), 1u) << "xsecurelock did not start the program\n" << locker.ErrSoFar();
+  const unsigned long window = ScreensaverWindowOf(running[0]);
+  ASSERT_NE(window, 0u) << "the program was not given the monitor's window";
+  EXPECT_EQ(WaitForPicture(display, window, PlaceIn(VirtualDisplay::kWidth, VirtualDisplay::kHeight), 3), "")
+      << locker.ErrSoFar();
+
+  // SIGTERM ends the lock as an unlock does: the locker ends its savers.
+  const auto start = Clock::now();
+  locker.Signal(SIGTERM);
+  while (!ProcessesRunning(copy.binary()).empty() && Clock::now() - start < std::chrono::seconds(5)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const double millis = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  std::printf("  the program ended %.0f ms after the lock\n", millis);
+  EXPECT_LT(millis, 1000) << locker.ErrSoFar();
+  locker.Wait();
+  EXPECT_TRUE(locker.Survivors().empty()) << "a process of the lock is left";
+  EXPECT_FALSE(Has("\n" + locker.err(), "\nvgademo: ")) << "the program said something:\n" << locker.err();
 }
 
 }  // namespace

@@ -104,27 +104,36 @@ TEST(Monitors, AMonitorNumberPastTheLastIsRefusedOnceTheDisplayTellsHowMany) {
 
 // Xvfb's one monitor given a smaller mode by RandR, as when the monitor
 // that was there goes and a smaller one is left: the root's picture is laid
-// on the monitor there is.
-TEST(Monitors, AChangeOfMonitorsLaysTheRootsPicturesOnThoseLeft) {
-  VirtualDisplay display;
-  ASSERT_EQ(display.error(), "");
-  const std::vector<std::string> environment = EnvironmentFor(display.name());
-  RunningDemo demo({"--root", "--start", "4", "--speed", "max"}, environment);
-  const unsigned long root = ScreenRoot(display);
-  ASSERT_EQ(WaitForPicture(display, root, PlaceIn(1280, 1024)), "") << demo.ErrSoFar();
-  for (const std::vector<std::string>& step :
-       {std::vector<std::string>{"--newmode", "1024x768", "0", "1024", "0", "0", "0", "768", "0", "0", "0"},
-        {"--addmode", "screen", "1024x768"},
-        {"--output", "screen", "--mode", "1024x768"}}) {
-    std::vector<std::string> argv{"xrandr"};
-    argv.insert(argv.end(), step.begin(), step.end());
-    ASSERT_EQ(RunTool(argv, environment).status, 0) << step[0];
+// on the monitor there is, and the full screen moves onto it.
+TEST(Monitors, AChangeOfMonitorsLaysThePicturesOnThoseLeft) {
+  for (const bool root : {true, false}) {
+    SCOPED_TRACE(root ? "--root" : "full screen");
+    VirtualDisplay display;
+    ASSERT_EQ(display.error(), "");
+    const std::vector<std::string> environment = EnvironmentFor(display.name());
+    std::vector<std::string> args{"--start", "4", "--speed", "max", "--scale", "integer"};
+    if (root) args.push_back("--root");
+    RunningDemo demo(args, environment);
+    const auto window = root ? std::optional<unsigned long>(ScreenRoot(display)) : demo.WaitForWindow();
+    ASSERT_TRUE(window) << demo.ErrSoFar();
+    ASSERT_EQ(WaitForPicture(display, *window, PlaceIn(1280, 1024)), "") << demo.ErrSoFar();
+    for (const std::vector<std::string>& step :
+         {std::vector<std::string>{"--newmode", "1024x768", "0", "1024", "0", "0", "0", "768", "0", "0", "0"},
+          {"--addmode", "screen", "1024x768"},
+          {"--output", "screen", "--mode", "1024x768"}}) {
+      std::vector<std::string> argv{"xrandr"};
+      argv.insert(argv.end(), step.begin(), step.end());
+      ASSERT_EQ(RunTool(argv, environment).status, 0) << step[0];
+    }
+    EXPECT_EQ(WaitForPicture(display, *window, PlaceIn(1024, 768)), "");
+    if (!root) {
+      EXPECT_EQ(GeometryOf(display, *window), "0,0 1024x768");
+    }
+    ASSERT_TRUE(demo.Alive()) << demo.ErrSoFar();
+    demo.Signal(SIGTERM);
+    EXPECT_EQ(demo.Wait(), 128 + SIGTERM);
+    EXPECT_EQ(demo.err(), "");
   }
-  EXPECT_EQ(WaitForPicture(display, root, PlaceIn(1024, 768)), "");
-  ASSERT_TRUE(demo.Alive()) << demo.ErrSoFar();
-  demo.Signal(SIGTERM);
-  EXPECT_EQ(demo.Wait(), 128 + SIGTERM);
-  EXPECT_EQ(demo.err(), "");
 }
 
 }  // namespace

@@ -6,14 +6,18 @@
 namespace vgademo {
 namespace {
 
-// The areas the pictures go in: those given, or the whole output.
+// The areas the pictures go in: those given, within the output, each once
+// (monitors that mirror each other are one area); or the whole output.
 std::vector<SDL_Rect> AreasIn(const std::vector<SDL_Rect>& areas, int width, int height) {
   if (areas.empty()) return {SDL_Rect{0, 0, width, height}};
   std::vector<SDL_Rect> inside;
   const SDL_Rect output{0, 0, width, height};
   for (const SDL_Rect& area : areas) {
     SDL_Rect part;
-    if (SDL_IntersectRect(&area, &output, &part)) inside.push_back(part);
+    const auto same = [&](const SDL_Rect& other) { return SDL_RectEquals(&other, &part); };
+    if (SDL_IntersectRect(&area, &output, &part) && std::none_of(inside.begin(), inside.end(), same)) {
+      inside.push_back(part);
+    }
   }
   return inside;
 }

@@ -300,6 +300,7 @@ bool SdlPlatform::OpenWindow(std::string& error, int& status) {
   if (!presenter_) return fail(SDL_GetError());
   // The root window spans every monitor: a picture on each.
   if (options_.existing && !options_.existing->id) presenter_->ShowIn(monitors_);
+  shownOn_ = monitor;
   FollowX11Monitors(window_);
 
   refreshHertz_ = desktop.refresh_rate > 0 ? desktop.refresh_rate : kFallbackRefreshHertz;
@@ -517,7 +518,22 @@ void SdlPlatform::FollowMonitors() {
   if (monitors.empty()) return;
   monitors_ = monitors;
   redraw_ = true;
-  if (options_.existing && !options_.existing->id) presenter_->ShowIn(monitors_);
+  if (options_.existing) {
+    if (!options_.existing->id) presenter_->ShowIn(monitors_);
+    return;
+  }
+  // A full screen whose monitor went (or changed its mode) moves onto the
+  // monitor that holds its middle, or else the first: SDL leaves it where
+  // no window manager moves it, showing nothing or part of the picture.
+  const auto same = [&](const SDL_Rect& monitor) { return SDL_RectEquals(&monitor, &shownOn_); };
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0 || std::any_of(monitors_.begin(), monitors_.end(), same)) {
+    return;
+  }
+  const SDL_Point middle{shownOn_.x + shownOn_.w / 2, shownOn_.y + shownOn_.h / 2};
+  const auto holding = std::find_if(monitors_.begin(), monitors_.end(),
+                                    [&](const SDL_Rect& monitor) { return SDL_PointInRect(&middle, &monitor); });
+  shownOn_ = holding != monitors_.end() ? *holding : monitors_.front();
+  MoveX11Window(window_, shownOn_);
 }
 
 void SdlPlatform::Present() {

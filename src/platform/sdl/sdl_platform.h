@@ -67,7 +67,8 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
   // for any other key.
   bool ActOnHostKey(const SDL_KeyboardEvent& key);
   void ToggleFullScreen();
-  // The monitors changed: the root's pictures laid anew on those there are.
+  // The monitors changed: the root's pictures laid anew on those there are,
+  // and a full screen whose monitor went moved onto one that remains.
   void FollowMonitors();
   void ShowTitle();
   // The picture as it stands, in its place; windowChanged draws the border
@@ -92,6 +93,7 @@ class SdlPlatform final : public WindowPlatform, private PaceHost {
   bool redraw_ = true;                     // the window needs the picture again
   bool monitorAsleep_ = false;
   std::vector<SDL_Rect> monitors_;  // as last told
+  SDL_Rect shownOn_{};              // the monitor the full screen was put on
   bool monitorsChanged_ = false;
   Nanos monitorChecked_ = 0;
 

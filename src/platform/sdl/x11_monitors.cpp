@@ -34,7 +34,10 @@ void FollowX11Monitors(SDL_Window* window) {
   int events = 0, errors = 0;
   if (!XRRQueryExtension(display, &events, &errors)) return;
   gRandrEvents = events;
-  XRRSelectInput(display, DefaultRootWindow(display), RRScreenChangeNotifyMask);
+  // SDL asks for the outputs' news on the same window, and the one
+  // selection of a client there holds both its and these.
+  XRRSelectInput(display, DefaultRootWindow(display),
+                 RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
   XFlush(display);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
@@ -43,9 +46,18 @@ bool X11MonitorsChanged(const SDL_Event& event) {
   const SDL_SysWMmsg* message = event.syswm.msg;
   if (gRandrEvents < 0 || message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
   XEvent x = message->msg.x11.event;
-  if (x.type != gRandrEvents + RRScreenChangeNotify) return false;
+  if (x.type != gRandrEvents + RRScreenChangeNotify && x.type != gRandrEvents + RRNotify) return false;
   XRRUpdateConfiguration(&x);
   return true;
+}
+
+void MoveX11Window(SDL_Window* window, const SDL_Rect& onto) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XMoveResizeWindow(info.info.x11.display, info.info.x11.window, onto.x, onto.y, static_cast<unsigned>(onto.w),
+                    static_cast<unsigned>(onto.h));
+  XFlush(info.info.x11.display);
 }
 
 }  // namespace vgademo

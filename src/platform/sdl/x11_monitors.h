@@ -22,4 +22,8 @@ void FollowX11Monitors(SDL_Window* window);
 // monitors changed; it updates Xlib's idea of the screen's size too.
 bool X11MonitorsChanged(const SDL_Event& event);
 
+// Moves and sizes SDL's X window onto this rectangle of the screen, as a
+// full screen is put on a monitor; nothing where it is no X window.
+void MoveX11Window(SDL_Window* window, const SDL_Rect& onto);
+
 }  // namespace vgademo

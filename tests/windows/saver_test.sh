@@ -128,7 +128,7 @@ saver_ends_on() {
 # second with black borders at its sides. Two looks at most, in case one
 # falls between the two pictures' drawing.
 two_monitors() {
-  local outer=$DISPLAY status=1 look
+  local outer=$DISPLAY status=1 look _
   Xephyr -displayfd 3 +xinerama -screen 800x600 -screen 1000x600 -nolisten tcp 3>"$scratch/xephyr" 2>/dev/null &
   local xephyr=$!
   for _ in $(seq 50); do [ -s "$scratch/xephyr" ] && break; sleep 0.1; done
@@ -142,20 +142,25 @@ two_monitors() {
   wine "$saver" /s &
   local pid=$!
   if await_window vgademo; then
-    sleep 1
-    for look in 1 2; do
+    # Up to 10 s for the first colours, then two looks at most at the pictures drawn.
+    local drawn=0 differ borders colours
+    for look in $(seq 40); do
       xwd -root -silent | convert xwd:- "$scratch/two.png"
       convert "$scratch/two.png" -crop 800x600+0+0 +repage "$scratch/first.png"
-      convert "$scratch/two.png" -crop 800x600+900+0 +repage "$scratch/second.png"
-      local differ borders
-      differ=$(compare -metric AE "$scratch/first.png" "$scratch/second.png" null: 2>&1)
-      borders=$(convert "$scratch/two.png" \( -clone 0 -crop 100x600+800+0 \) \( -clone 0 -crop 100x600+1700+0 \) \
-        -delete 0 -append -format %c histogram:info:- | grep -vc '#000000')
       colours=$(convert "$scratch/first.png" -format %k info:)
-      echo "look $look: $differ pixels differ, $borders colours but black in the borders, $colours colours"
-      [ "$differ" = 0 ] && [ "$borders" = 0 ] && [ "$colours" -ge 3 ] && { status=0; break; }
-      sleep 0.5
+      if [ "$colours" -ge 3 ]; then
+        convert "$scratch/two.png" -crop 800x600+900+0 +repage "$scratch/second.png"
+        differ=$(compare -metric AE "$scratch/first.png" "$scratch/second.png" null: 2>&1)
+        borders=$(convert "$scratch/two.png" \( -clone 0 -crop 100x600+800+0 \) \( -clone 0 -crop 100x600+1700+0 \) \
+          -delete 0 -append -format %c histogram:info:- | grep -vc '#000000')
+        echo "look $look: $differ pixels differ, $borders colours but black in the borders, $colours colours"
+        [ "$differ" = 0 ] && [ "$borders" = 0 ] && { status=0; break; }
+        drawn=$((drawn + 1))
+        [ "$drawn" -lt 2 ] || break
+      fi
+      sleep 0.25
     done
+    [ "$drawn" -gt 0 ] || [ "$status" -eq 0 ] || echo "the pictures stayed black"
   fi
   xdotool key a
   await_end $pid 5 || status=1

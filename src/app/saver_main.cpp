@@ -56,25 +56,17 @@ void Note(const std::string& message) {
   if (HasStandardError()) std::fprintf(stderr, "vgademo: %s\n", message.c_str());
 }
 
-BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT area, LPARAM areas) {
-  reinterpret_cast<std::vector<RECT>*>(areas)->push_back(*area);
-  return TRUE;
-}
-
 // /s: one window over the whole desktop, above every other, a picture on
 // each monitor. /p: a child filling the preview's window.
 Win32Placement PlacementOf(const SaverArguments& arguments) {
   Win32Placement placement;
   if (arguments.mode == SaverMode::Preview) {
     placement.parent = HandleOf(arguments.window);
-    return placement;
+  } else {
+    placement.everyMonitor = true;
+    placement.topmost = true;
+    placement.endOnInput = true;
   }
-  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  placement.rectangle = RECT{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                             top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&placement.areas));
-  placement.topmost = true;
-  placement.endOnInput = true;
   return placement;
 }
 

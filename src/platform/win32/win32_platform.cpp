@@ -79,6 +79,11 @@ RECT WindowedRect(const MONITORINFO& monitor, DWORD style) {
   return {x, y, x + width, y + height};
 }
 
+BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT area, LPARAM monitors) {
+  reinterpret_cast<std::vector<RECT>*>(monitors)->push_back(*area);
+  return TRUE;
+}
+
 constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kFullScreenStyle = WS_POPUP;
 
@@ -128,9 +133,13 @@ bool Win32Platform::CreateOwnWindow(std::string& error) {
   if (parent != nullptr) {
     style = WS_CHILD;
     GetClientRect(parent, &rect);
-  } else if (placement_.rectangle) {
+  } else if (placement_.everyMonitor) {
+    // Measured once the process sees the monitors' real pixels.
     style = kFullScreenStyle;
-    rect = *placement_.rectangle;
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    rect = {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors_));
+    for (RECT& monitor : monitors_) OffsetRect(&monitor, -left, -top);
     if (placement_.topmost) extended = WS_EX_TOPMOST;
     fullScreen_ = true;
   } else {
@@ -266,7 +275,7 @@ void Win32Platform::KeyDown(WPARAM key, LPARAM flags) {
 }
 
 void Win32Platform::ToggleFullScreen() {
-  if (placement_.parent != nullptr || placement_.rectangle) return;
+  if (placement_.parent != nullptr || placement_.everyMonitor) return;
   if (fullScreen_) {
     SetWindowLongPtrW(window_, GWL_STYLE, kWindowedStyle | WS_VISIBLE);
     if (windowSized_) {
@@ -406,14 +415,10 @@ void Win32Platform::Resized() {
   RECT client{};
   GetClientRect(window_, &client);
   if (client.right <= 0 || client.bottom <= 0) return;
-  // The areas in the window's own coordinates: the monitors, from where the window starts.
-  std::vector<RECT> areas = placement_.areas;
+  std::vector<RECT> areas = monitors_;
   if (areas.empty()) areas.push_back(client);
-  POINT origin{0, 0};
-  ClientToScreen(window_, &origin);
   memory_ = CreateCompatibleDC(nullptr);
-  for (RECT area : areas) {
-    if (!placement_.areas.empty()) OffsetRect(&area, -origin.x, -origin.y);
+  for (const RECT& area : areas) {
     if (area.right <= area.left || area.bottom <= area.top) continue;
     PictureRect place = FitPicture(area.right - area.left, area.bottom - area.top, options_.scale);
     place.x += area.left;

@@ -25,15 +25,12 @@
 namespace vgademo {
 
 // Where the picture goes: a window of its own (full screen on the monitor
-// under the mouse, or a resizable window, as the options say), a popup
-// covering a given rectangle of the desktop, or a child filling a given
-// parent window, whose keys are not the program's and whose end ends the run.
+// under the mouse, or a resizable window, as the options say), a popup over
+// the whole desktop with a picture on each monitor (the same screen, at the
+// scale rule there), or a child filling a given parent window, whose keys
+// are not the program's and whose end ends the run.
 struct Win32Placement {
-  std::optional<RECT> rectangle;
-  // Within the rectangle, in the desktop's coordinates: the areas (the
-  // monitors) that each show the picture, the same screen, at the scale
-  // rule there; empty for one picture over the whole window.
-  std::vector<RECT> areas;
+  bool everyMonitor = false;
   bool topmost = false;
   HWND parent = nullptr;
   // A screensaver's ending: any key, a click, or the mouse moved further
@@ -129,6 +126,8 @@ class Win32Platform final : public WindowPlatform, private PaceHost {
     std::uint32_t* pixels;
   };
   std::vector<Picture> pictures_;
+  // With everyMonitor, the monitors in the window's coordinates.
+  std::vector<RECT> monitors_;
   HDC memory_ = nullptr;
   POINT mouseStart_{};
 

@@ -96,19 +96,23 @@ class Run:
 
 
 def root_pixels(display):
-    """The display's pixels as rows of (red, green, blue), read by xwd."""
+    """The display's pixels as rows of (red, green, blue), read by xwd (at 24
+    or 32 bits a pixel, as it chooses)."""
     data = subprocess.run(["xwd", "-root", "-silent"], env=environment(display), capture_output=True,
                           check=True).stdout
     fields = struct.unpack(">25I", data[:100])
     header_size, width, height, byte_order = fields[0], fields[4], fields[5], fields[7]
     bits_per_pixel, bytes_per_line, colours = fields[11], fields[12], fields[19]
-    assert bits_per_pixel == 32, bits_per_pixel
+    assert bits_per_pixel in (24, 32), bits_per_pixel
+    step = bits_per_pixel // 8
     image = data[header_size + 12 * colours:]
-    order = "<" if byte_order == 0 else ">"
     rows = []
     for y in range(height):
-        words = struct.unpack(f"{order}{width}I", image[y * bytes_per_line:y * bytes_per_line + 4 * width])
-        rows.append([((w >> 16) & 0xFF, (w >> 8) & 0xFF, w & 0xFF) for w in words])
+        line = image[y * bytes_per_line:y * bytes_per_line + step * width]
+        if byte_order == 0:  # least significant byte first: blue, green, red
+            rows.append(list(zip(line[2::step], line[1::step], line[0::step])))
+        else:
+            rows.append(list(zip(line[step - 3::step], line[step - 2::step], line[step - 1::step])))
     return rows
 
 

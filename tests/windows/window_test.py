@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The Windows program's window under wine, on a private X server (Xvfb, at
 the display number it picks itself): the picture's colours and sharpness,
-the keys as the program gets them, the title naming the effect, PrintScreen,
-and every ending (Escape, a close, the fault screen, no display).
+the keys as the program gets them, the title naming the effect, Alt+Enter,
+PrintScreen, and every ending (Escape, a close, the fault screen, no
+display); and the recordings it refuses.
 
     window_test.py build/windows
 
@@ -141,6 +142,17 @@ def no_display_is_refused_in_one_line(build, display, scratch):
     assert status == 3, (status, err)
     assert err.startswith("vgademo: no display to open (") and err.endswith(
         "; try --headless to run without one\n") and err.count("\n") == 1, err
+
+
+@test
+def a_recording_is_refused_with_status_4_and_leaves_no_file(build, display, scratch):
+    for name, reason in (("run.gif", "it has no GIF encoder"), ("run.mp4", "built without FFmpeg's libraries")):
+        path = scratch / name
+        status, _, err = Run(build / "vgademo.exe", ["--headless", "--keys", "1:esc", "--record", str(path)],
+                             None).end()
+        assert status == 4 and err.startswith(f"vgademo: cannot write recording {path}: ") and reason in err, (
+            status, err)
+        assert list(scratch.iterdir()) == [], list(scratch.iterdir())
 
 
 @test

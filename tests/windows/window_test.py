@@ -156,6 +156,31 @@ def a_recording_is_refused_with_status_4_and_leaves_no_file(build, display, scra
 
 
 @test
+def an_output_file_takes_the_place_of_the_old_whole_or_leaves_it_as_it_was(build, display, scratch):
+    old = b"old data"
+    # (what stands at the path, the status, what standard error says)
+    cases = [("file", 0, ""), ("read-only file", 4, "the file is not writable: Permission denied"),
+             ("directory", 4, "is a directory")]
+    for kind, want, said in cases:
+        folder = scratch / kind.replace(" ", "-")
+        folder.mkdir()
+        path = folder / "shot.png"
+        if kind == "directory":
+            path.mkdir()
+        else:
+            path.write_bytes(old)
+            path.chmod(0o444 if kind == "read-only file" else 0o644)
+        status, _, err = Run(build / "vgademo.exe", ["--headless", "--keys", "1:esc", "--screenshot", str(path)],
+                             None).end()
+        assert status == want and said in err, (kind, status, err)
+        if kind == "file":
+            assert path.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n", kind
+        elif kind == "read-only file":
+            assert path.read_bytes() == old, kind
+        assert [p.name for p in folder.iterdir()] == ["shot.png"], (kind, list(folder.iterdir()))
+
+
+@test
 def the_picture_fills_the_screen_sharp_in_the_palette_colours(build, display, scratch):
     frozen = scratch / "frozen"
     run = Run(build / "vgademo_window_probe.exe", ["--freeze-at-poll", "3000", str(frozen)], display)

@@ -137,11 +137,15 @@ def test(function):
 
 
 @test
-def no_display_is_refused_in_one_line(build, display, scratch):
-    status, out, err = Run(build / "vgademo.exe", [], None).end()
-    assert status == 3, (status, err)
-    assert err.startswith("vgademo: no display to open (") and err.endswith(
-        "; try --headless to run without one\n") and err.count("\n") == 1, err
+def a_window_that_cannot_be_is_refused_in_one_line(build, display, scratch):
+    # (arguments, on a display or not, the status, how the line starts and ends)
+    cases = [([], None, 3, "vgademo: no display to open (", "; try --headless to run without one\n"),
+             (["--window-id", "12345"], display, 2, "vgademo: no window to draw into", "\n"),
+             (["--root"], display, 2, "vgademo: Windows has no root window", "\n")]
+    for args, shown_on, want, start, end in cases:
+        status, _, err = Run(build / "vgademo.exe", args, shown_on).end()
+        assert status == want and err.startswith(start) and err.endswith(end) and err.count("\n") == 1, (
+            args, status, err)
 
 
 @test

@@ -61,9 +61,12 @@ struct OutputFile::Plan {
     if (!temporary.empty()) DeleteFileA(temporary.c_str());
   }
 
-  // Puts the new file at the target's name; false with the reason.
+  // Puts the new file at the target's name; false with the reason. The
+  // replacement is named by full paths: wine's ReplaceFile fails on others
+  // ("Directory name invalid").
   bool LinkIn(std::string& error) {
-    const bool moved = targetExisted ? ReplaceFileA(target.c_str(), temporary.c_str(), nullptr, 0, nullptr, nullptr)
+    const bool moved = targetExisted ? ReplaceFileA(FullPath(target).c_str(), FullPath(temporary).c_str(), nullptr, 0,
+                                                    nullptr, nullptr)
                                      : MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
     if (!moved) {
       error = LastError();

@@ -15,8 +15,15 @@ namespace vgademo {
 
 struct GifBytes {};
 
-std::unique_ptr<Recording> Recording::Create(const std::string&, const RecordingOptions&, int, std::string& error) {
-  error = "this build cannot record: it has no GIF encoder";
+std::unique_ptr<Recording> Recording::Create(const std::string& path, const RecordingOptions& options, int,
+                                             std::string& error) {
+  const RecordingKind kind = RecordingKindOf(path).value_or(RecordingKind::Gif);
+  if (kind == RecordingKind::Gif) {
+    error = "this build cannot record: it has no GIF encoder";
+  } else {
+    // A video is refused in the words of the build's video encoder.
+    VideoEncoder::Create(kind, options.video, nullptr, options.limitBytes, false, error);
+  }
   return nullptr;
 }
 

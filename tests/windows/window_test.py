@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The Windows program's window under wine, on a private X server (Xvfb, at
 the display number it picks itself): the picture's colours and sharpness,
-the keys as the program gets them, the title naming the effect, PrintScreen,
-and every ending (Escape, a close, the fault screen, no display).
+the keys as the program gets them, the title naming the effect, Alt+Enter,
+PrintScreen, and every ending (Escape, a close, the fault screen, no
+display); and the recordings it refuses.
 
     window_test.py build/windows
 
@@ -96,19 +97,23 @@ class Run:
 
 
 def root_pixels(display):
-    """The display's pixels as rows of (red, green, blue), read by xwd."""
+    """The display's pixels as rows of (red, green, blue), read by xwd (at 24
+    or 32 bits a pixel, as it chooses)."""
     data = subprocess.run(["xwd", "-root", "-silent"], env=environment(display), capture_output=True,
                           check=True).stdout
     fields = struct.unpack(">25I", data[:100])
     header_size, width, height, byte_order = fields[0], fields[4], fields[5], fields[7]
     bits_per_pixel, bytes_per_line, colours = fields[11], fields[12], fields[19]
-    assert bits_per_pixel == 32, bits_per_pixel
+    assert bits_per_pixel in (24, 32), bits_per_pixel
+    step = bits_per_pixel // 8
     image = data[header_size + 12 * colours:]
-    order = "<" if byte_order == 0 else ">"
     rows = []
     for y in range(height):
-        words = struct.unpack(f"{order}{width}I", image[y * bytes_per_line:y * bytes_per_line + 4 * width])
-        rows.append([((w >> 16) & 0xFF, (w >> 8) & 0xFF, w & 0xFF) for w in words])
+        line = image[y * bytes_per_line:y * bytes_per_line + step * width]
+        if byte_order == 0:  # least significant byte first: blue, green, red
+            rows.append(list(zip(line[2::step], line[1::step], line[0::step])))
+        else:
+            rows.append(list(zip(line[step - 3::step], line[step - 2::step], line[step - 1::step])))
     return rows
 
 
@@ -132,11 +137,51 @@ def test(function):
 
 
 @test
-def no_display_is_refused_in_one_line(build, display, scratch):
-    status, out, err = Run(build / "vgademo.exe", [], None).end()
-    assert status == 3, (status, err)
-    assert err.startswith("vgademo: no display to open (") and err.endswith(
-        "; try --headless to run without one\n") and err.count("\n") == 1, err
+def a_window_that_cannot_be_is_refused_in_one_line(build, display, scratch):
+    # (arguments, on a display or not, the status, how the line starts and ends)
+    cases = [([], None, 3, "vgademo: no display to open (", "; try --headless to run without one\n"),
+             (["--window-id", "12345"], display, 2, "vgademo: no window to draw into", "\n"),
+             (["--root"], display, 2, "vgademo: Windows has no root window", "\n")]
+    for args, shown_on, want, start, end in cases:
+        status, _, err = Run(build / "vgademo.exe", args, shown_on).end()
+        assert status == want and err.startswith(start) and err.endswith(end) and err.count("\n") == 1, (
+            args, status, err)
+
+
+@test
+def a_recording_is_refused_with_status_4_and_leaves_no_file(build, display, scratch):
+    for name, reason in (("run.gif", "it has no GIF encoder"), ("run.mp4", "built without FFmpeg's libraries")):
+        path = scratch / name
+        status, _, err = Run(build / "vgademo.exe", ["--headless", "--keys", "1:esc", "--record", str(path)],
+                             None).end()
+        assert status == 4 and err.startswith(f"vgademo: cannot write recording {path}: ") and reason in err, (
+            status, err)
+        assert list(scratch.iterdir()) == [], list(scratch.iterdir())
+
+
+@test
+def an_output_file_takes_the_place_of_the_old_whole_or_leaves_it_as_it_was(build, display, scratch):
+    old = b"old data"
+    # (what stands at the path, the status, what standard error says)
+    cases = [("file", 0, ""), ("read-only file", 4, "the file is not writable: Permission denied"),
+             ("directory", 4, "is a directory")]
+    for kind, want, said in cases:
+        folder = scratch / kind.replace(" ", "-")
+        folder.mkdir()
+        path = folder / "shot.png"
+        if kind == "directory":
+            path.mkdir()
+        else:
+            path.write_bytes(old)
+            path.chmod(0o444 if kind == "read-only file" else 0o644)
+        status, _, err = Run(build / "vgademo.exe", ["--headless", "--keys", "1:esc", "--screenshot", str(path)],
+                             None).end()
+        assert status == want and said in err, (kind, status, err)
+        if kind == "file":
+            assert path.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n", kind
+        elif kind == "read-only file":
+            assert path.read_bytes() == old, kind
+        assert [p.name for p in folder.iterdir()] == ["shot.png"], (kind, list(folder.iterdir()))
 
 
 @test

@@ -18,6 +18,14 @@ WASM_PACKAGES=(cmake make emscripten nodejs)
 # The ARM64 and WebAssembly builds checked against the native one.
 CROSS_PACKAGES=("${BUILD_PACKAGES[@]}" "${WASM_PACKAGES[@]}" python3 g++-aarch64-linux-gnu qemu-user libpng-dev:arm64
   libgif-dev:arm64)
+# The Windows program, built by mingw-w64's -posix compiler alone (its
+# binutils check the DLLs it takes), and its checks under 64-bit wine: the
+# native build beside it, wine's window on Xvfb, keys typed by xdotool and
+# the screen read back by xwd; the installer (nsis) and the zip; the
+# screensaver's checks, which compare the screen's colours (imagemagick),
+# colour the root (xsetroot) and give it two monitors (Xephyr).
+WINDOWS_PACKAGES=("${BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64-posix wine wine64 python3 xvfb xauth xdotool x11-apps
+  nsis zip imagemagick x11-xserver-utils xserver-xephyr)
 # Debian's Node.js comes without npm; a Node.js from elsewhere brings its own,
 # which Debian's npm package would conflict with.
 NPM_PACKAGES=()
@@ -28,9 +36,9 @@ command -v npm >/dev/null || NPM_PACKAGES=(npm)
 # screen locker, two monitors under Xephyr and a change of mode by xrandr
 # (x11-xserver-utils), getfacl and setfacl (acl) for outputs saved with their
 # access lists, ffmpeg to read the videos back, the package checks, the page
-# in Debian's Chromium, and the window under Wayland compositors (weston,
-# sway, with grim and wtype).
-TEST_PACKAGES=("${BUILD_PACKAGES[@]}" "${PACKAGE_CHECK_PACKAGES[@]}" "${CROSS_PACKAGES[@]}" clang-14
+# in Debian's Chromium, the window under Wayland compositors (weston, sway,
+# with grim and wtype), and the Windows program under wine.
+TEST_PACKAGES=("${BUILD_PACKAGES[@]}" "${PACKAGE_CHECK_PACKAGES[@]}" "${CROSS_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" clang-14
   libclang-rt-14-dev llvm-14 libgtest-dev libbenchmark-dev libpixman-1-dev xvfb xauth xdotool x11-apps x11-xkb-utils
   openbox xscreensaver xsecurelock xserver-xephyr x11-xserver-utils acl ffmpeg chromium weston sway grim wtype
   "${NPM_PACKAGES[@]}")

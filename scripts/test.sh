@@ -2,8 +2,9 @@
 # Builds everything and runs every test, stage by stage: built by g++, once
 # more with the software extended precision forced, once built by clang under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then its fuzz targets; the
-# ARM64 and WebAssembly builds against the native one (scripts/cross.sh), and
-# the web page in Debian's Chromium against the native one. The checks of the
+# ARM64 and WebAssembly builds against the native one (scripts/cross.sh), the
+# Windows program under wine (scripts/windows.sh), and the web page in
+# Debian's Chromium against the native one. The checks of the
 # installed files and the Debian package run in the g++ build, the one that is
 # shipped. Every stage runs even when one before it failed; a table of the
 # stages ends the output, and the status is 1 when any failed.
@@ -58,6 +59,7 @@ fuzz_stage() {
 }
 
 cross_stage() { bash scripts/cross.sh; }
+windows_stage() { bash scripts/windows.sh --test; }
 
 web_stage() {
   bash scripts/web.sh --build
@@ -123,6 +125,7 @@ run_stage soft "g++ with the software extended precision: build and test (the wi
 run_stage sanitize "clang with AddressSanitizer and UndefinedBehaviorSanitizer: build and test"
 run_stage fuzz "fuzzing: each target for ${FUZZ_SECONDS:-30} s from the committed corpus"
 run_stage cross "ARM64 and WebAssembly against the native build"
+run_stage windows "the Windows program under wine against the native build, its window on Xvfb"
 run_stage web "the web page in Chromium, its deterministic runs against the native build"
 
 echo "== summary"

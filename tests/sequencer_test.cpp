@@ -1,7 +1,10 @@
 // Start-up, the cycle of twelve, and the ends of a run.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include "sequencer/sequencer.h"
+#include "services/numbers.h"
 #include "support/test_platform.h"
 
 namespace vgademo {
@@ -82,6 +85,30 @@ TEST(Sequencer, AFaultIsShownAndEndsWithStatusOne) {
   EXPECT_EQ(run.platform.faultsShown, std::vector<std::string>{"Overflow"});
   EXPECT_GE(run.platform.restores, 1);
 }
+
+#if !VGADEMO_SOFT_EXTENDED && LDBL_MANT_DIG == 64
+// A thread whose x87 rounds to 53 bits (as Windows starts one) would compute
+// other numbers: the run faults before any effect draws, and the thread
+// computes as it should again once the precision is set.
+TEST(Sequencer, ARunOnAThreadWithoutExtendedPrecisionFaults) {
+  unsigned short word;
+  __asm__ volatile("fnstcw %0" : "=m"(word));
+  const unsigned short doublePrecision = static_cast<unsigned short>((word & ~0x0300) | 0x0200);
+  __asm__ volatile("fldcw %0" : : "m"(doublePrecision));
+  EXPECT_FALSE(ExtendedPrecisionInUse());
+  TestRun run;
+  int requests = 0;
+  run.platform.onRequest = [&](const Screen&, Request, std::uint32_t) { ++requests; };
+  const RunOutcome outcome = RunProgram(run.program, run.platform);
+  UseExtendedPrecision();
+  EXPECT_TRUE(ExtendedPrecisionInUse());
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.fault, Fault::ArithmeticMode);
+  EXPECT_EQ(requests, 0);
+  EXPECT_EQ(run.platform.faultsShown, std::vector<std::string>{"Extended precision unavailable"});
+  __asm__ volatile("fldcw %0" : : "m"(word));
+}
+#endif
 
 // Ending while the fault screen waits: the run still ended by its fault; a
 // signal's or a lost display's own failure status wins over 1, a quiet close

@@ -34,10 +34,6 @@ bool ParseTimeOfDay(std::string_view text, std::int32_t& hundredths) {
 constexpr double kSlowestSpeed = 0.1;
 constexpr double kFastestSpeed = 1000;
 
-// How long an effect runs where no key is read from the window, unless
-// --cycle says otherwise.
-constexpr double kScreensaverCycleSeconds = 30;
-
 // A limit as the help and the refusals write it.
 std::string Text(double limit) { return ShortestSingle(static_cast<float>(limit)); }
 std::string Text(int limit) { return std::to_string(limit); }

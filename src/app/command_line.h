@@ -41,6 +41,10 @@ struct CommandLine {
   bool embed = false;
 };
 
+// How long an effect runs where no key is read from the window, unless
+// --cycle says otherwise.
+inline constexpr double kScreensaverCycleSeconds = 30;
+
 // What a screensaver puts in the environment of the program it starts: the
 // X id of the window to draw into.
 inline constexpr const char* kScreensaverWindowVariable = "XSCREENSAVER_WINDOW";

@@ -1,6 +1,10 @@
 // vgademo: the command line, the platform it selects, and the end of the run.
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #include <sys/stat.h>
@@ -26,6 +30,7 @@
 #include "app/run.h"
 #include "app/screenshot.h"
 #include "platform/headless/headless_platform.h"
+#include "services/numbers.h"
 #include "services/shown_text.h"
 #if VGADEMO_WINDOW
 #include "app/window_loader.h"
@@ -55,6 +60,17 @@ EM_JS(int, NodeOutputClosed, (), {
 });
 #endif
 
+#ifdef _WIN32
+// A Windows program started without a standard output has no handle behind
+// its descriptor 1, and nothing it opens can take that place. The streams
+// carry bytes as they are, so that the report ends its lines as on Linux.
+void HoldStandardStreams() {
+  const intptr_t handle = _get_osfhandle(1);
+  gOutputClosed = handle == -1 || handle == -2;
+  _setmode(1, _O_BINARY);
+  _setmode(2, _O_BINARY);
+}
+#else
 void HoldStandardStreams() {
 #ifdef __EMSCRIPTEN__
   gOutputClosed = NodeOutputClosed() != 0;
@@ -65,6 +81,7 @@ void HoldStandardStreams() {
     if (descriptor == STDOUT_FILENO) gOutputClosed = true;
   }
 }
+#endif
 
 // A message on standard error, what came from outside shown safely.
 void Say(const std::string& message) { std::fprintf(stderr, "vgademo: %s\n", vgademo::Shown(message).c_str()); }
@@ -82,7 +99,10 @@ bool WriteOutput(const std::string& text, const char* what) {
   errno = 0;
   const bool written = !gOutputClosed && std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
   if (!written) {
-    const char* reason = gOutputClosed ? "standard output is closed" : std::strerror(errno ? errno : EIO);
+    // A descriptor with nothing behind it (where the host gives one all the
+    // same, as wine does) is a closed output too.
+    const bool closed = gOutputClosed || errno == EBADF;
+    const char* reason = closed ? "standard output is closed" : std::strerror(errno ? errno : EIO);
     Say(std::string("cannot write ") + what + ": " + reason);
   }
   return written;
@@ -231,12 +251,16 @@ std::vector<std::string> WindowTitles() {
 int main(int argc, char** argv) {
   using namespace vgademo;
   HoldStandardStreams();
+  // The one thread that computes, at the precision its numbers need.
+  UseExtendedPrecision();
 #ifdef __EMSCRIPTEN__
   umask(static_cast<mode_t>(NodeUmask()));
 #endif
   // A reader that goes away makes writing fail with EPIPE, reported like any
   // other failed write, instead of ending the program in silence.
+#ifdef SIGPIPE
   std::signal(SIGPIPE, SIG_IGN);
+#endif
 
   std::string error;
   const auto line =

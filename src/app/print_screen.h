@@ -16,6 +16,11 @@ namespace vgademo {
 // Empty when home is.
 std::string PicturesFolder(const std::string& home, const std::string& configHome);
 
+// The user's pictures folder, made when it is missing: PicturesFolder of
+// HOME and XDG_CONFIG_HOME on Linux, the Pictures known folder on Windows.
+// nullopt with the reason when there is none.
+std::optional<std::string> UserPicturesFolder(std::string& error);
+
 // The file's name without ".png": "vgademo_2026-12-24_07-30-15_effect04".
 std::string ScreenshotStem(const std::tm& localTime, int effect);
 

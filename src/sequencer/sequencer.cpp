@@ -65,6 +65,7 @@ void DispatchNextEffect(Program& program) {
 RunOutcome RunProgram(Program& program, Platform& platform) {
   RunOutcome outcome{EndReason::Escape, 0, std::nullopt};
   try {
+    if (!ExtendedPrecisionInUse()) RaiseFault(Fault::ArithmeticMode);
     // Every effect returns only when a poll found a key, so the run is the
     // start sequence followed by one dispatch per key.
     StartProgram(program);

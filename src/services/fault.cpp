@@ -6,6 +6,7 @@ std::string_view FaultMessage(Fault fault) {
   switch (fault) {
     case Fault::IllegalFunctionCall: return "Illegal function call";
     case Fault::Overflow: return "Overflow";
+    case Fault::ArithmeticMode: return "Extended precision unavailable";
   }
   return "Illegal function call";
 }

@@ -6,7 +6,9 @@
 
 namespace vgademo {
 
-enum class Fault : std::uint8_t { IllegalFunctionCall, Overflow };
+// ArithmeticMode: the hardware's extended arithmetic is not set up as every
+// number rule needs it (numbers.h), so no effect may compute.
+enum class Fault : std::uint8_t { IllegalFunctionCall, Overflow, ArithmeticMode };
 
 // The program's fault message for a fault, as the fault report shows it.
 std::string_view FaultMessage(Fault fault);

@@ -19,4 +19,31 @@ float Single(ext x) {
   return f;
 }
 
+#if VGADEMO_SOFT_EXTENDED || LDBL_MANT_DIG != 64
+void UseExtendedPrecision() {}
+bool ExtendedPrecisionInUse() { return true; }
+#else
+namespace {
+
+// The control word's precision (bits 8-9, 3 for a 64-bit significand) and
+// rounding (bits 10-11, 0 for nearest even).
+constexpr unsigned short kModeBits = 0x0F00;
+constexpr unsigned short kExtendedNearest = 0x0300;
+
+unsigned short ControlWord() {
+  unsigned short word;
+  __asm__ volatile("fnstcw %0" : "=m"(word));
+  return word;
+}
+
+}  // namespace
+
+void UseExtendedPrecision() {
+  const unsigned short word = static_cast<unsigned short>((ControlWord() & ~kModeBits) | kExtendedNearest);
+  __asm__ volatile("fldcw %0" : : "m"(word));
+}
+
+bool ExtendedPrecisionInUse() { return (ControlWord() & kModeBits) == kExtendedNearest; }
+#endif
+
 }  // namespace vgademo

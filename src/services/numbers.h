@@ -40,6 +40,15 @@ inline bool IsNan(ext x) { return std::isnan(x); }
 inline bool IsInfinite(ext x) { return std::isinf(x); }
 #endif
 
+// The x87 rounds each step to the precision and in the direction its control
+// word names, per thread: Linux starts every thread at a 64-bit significand
+// rounding to nearest even, Windows at 53 bits. UseExtendedPrecision sets the
+// calling thread's as every rule here needs it, where a thread that computes
+// starts; ExtendedPrecisionInUse says whether it is so (always, where ext is
+// in software).
+void UseExtendedPrecision();
+bool ExtendedPrecisionInUse();
+
 // NearestInt64(x) is the nearest integer, halves to the even neighbour, or
 // kNoInt64 for NaN, infinities and values that round beyond 64 bits: one
 // step where rounding to a whole ext, comparing it and converting it take

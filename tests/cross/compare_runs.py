@@ -13,6 +13,9 @@ random key scripts, the refusals (bad command lines, an unwritable
 screenshot), and each of the recorded and random runs saved by the native
 build with --save-run and played back with --play on every build; then a
 report to a closed standard output, and runs that SIGINT and SIGTERM end.
+A target named by --windows is a Windows program under wine: POSIX signals
+do not reach it and Linux's kernel file systems (/proc) are not its own, so
+the runs that rest on them are left out for it.
 """
 import argparse
 import concurrent.futures
@@ -164,10 +167,12 @@ def check_played(native, saved):
     return problems
 
 
-def compare(name, args, with_outputs, commands, scratch):
+def compare(name, args, with_outputs, commands, scratch, windows):
     """The differences between the native run and each target's, as lines."""
     results = {}
     for target, command in commands.items():
+        if target in windows and any(arg.startswith("/proc/") for arg in args):
+            continue
         shot = scratch / f"{name}.{target}.png" if with_outputs else None
         results[target] = run(command, args, shot)
     native = results["native"]
@@ -189,6 +194,7 @@ def main():
     parser.add_argument("--target", nargs=2, action="append", metavar=("NAME", "COMMAND"), required=True)
     parser.add_argument("--random", type=int, default=40)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--windows", action="append", default=[], metavar="NAME")
     options = parser.parse_args()
     commands = {"native": shlex.quote(options.native)}
     commands.update({name: command for name, command in options.target})
@@ -210,7 +216,8 @@ def main():
                                   [r for r in runs if r[2]]))
         runs += [(f"{name}.played", ["--headless", "--play", str(path)], True) for name, path, _ in saved]
         with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
-            futures = [pool.submit(compare, name, args, outputs, commands, Path(scratch)) for name, args, outputs in runs]
+            futures = [pool.submit(compare, name, args, outputs, commands, Path(scratch), options.windows)
+                       for name, args, outputs in runs]
             results = [future.result() for future in futures]
         # The checks beyond the command lines: each counts once.
         results.append(check_played(options.native, saved))
@@ -223,6 +230,8 @@ def main():
     with tempfile.TemporaryDirectory() as scratch:
         for number in (signal.SIGINT, signal.SIGTERM):
             for name, command in commands.items():
+                if name in options.windows:
+                    continue
                 got = signalled(command, number, Path(scratch))
                 results.append([] if got == (128 + number, "signal", True) else
                                [f"signal {number} on {name}: status, end and screenshot {got!r}"])

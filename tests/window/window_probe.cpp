@@ -11,8 +11,6 @@
 //   vgademo_window_probe [--fault-at-poll N] [--freeze-to PATH] [--window] [--speed X|max]
 #include <charconv>
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -21,52 +19,13 @@
 #include "app/command_line.h"
 #include "platform/sdl/sdl_platform.h"
 #include "sequencer/sequencer.h"
-#include "services/forwarding_platform.h"
+#include "support/probe_platform.h"
 
-namespace vgademo {
 namespace {
 
 volatile std::sig_atomic_t gFreeze = 0;
 
-// The window, with the keys written out and the fault made on the way.
-class ProbePlatform final : public ForwardingPlatform {
- public:
-  ProbePlatform(SdlPlatform& window, std::optional<std::uint64_t> faultAt, std::string freezeTo)
-      : ForwardingPlatform(window), faultAt_(faultAt), freezeTo_(std::move(freezeTo)) {}
-  void Attach(Services& services) { services_ = &services; }
-
-  void AfterPoll(std::uint64_t pollNumber) override {
-    if (const std::string& key = services_->latestPoll(); !key.empty()) {
-      std::printf("key");
-      for (const char c : key) std::printf(" %d", static_cast<unsigned char>(c));
-      std::printf("\n");
-      std::fflush(stdout);
-    }
-    if (pollNumber == faultAt_) services_->DrawCircle(320, 240, -1);  // a negative radius
-    ForwardingPlatform::AfterPoll(pollNumber);
-    if (gFreeze != 0 && !freezeTo_.empty()) Freeze(pollNumber);
-  }
-
- private:
-  [[noreturn]] void Freeze(std::uint64_t pollNumber) {
-    const Screen& screen = services_->screen();
-    const std::string part = freezeTo_ + ".part";
-    {
-      std::ofstream out(part, std::ios::binary);
-      out.write(reinterpret_cast<const char*>(screen.pixels.data()), static_cast<std::streamsize>(screen.pixels.size()));
-      for (const Rgb6& c : screen.palette) out << c.red << c.green << c.blue;
-    }
-    std::filesystem::rename(part, freezeTo_);
-    for (;;) ForwardingPlatform::AfterPoll(++pollNumber);
-  }
-
-  std::optional<std::uint64_t> faultAt_;
-  std::string freezeTo_;
-  Services* services_ = nullptr;
-};
-
 }  // namespace
-}  // namespace vgademo
 
 int main(int argc, char** argv) {
   using namespace vgademo;
@@ -100,7 +59,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vgademo_window_probe: %s\n", error.c_str());
     return status;
   }
-  ProbePlatform probe(*window, faultAt, freezeTo);
+  testing::ProbePlatform probe(*window, faultAt, [](std::uint64_t) { return gFreeze != 0; }, freezeTo);
   Services services(probe);
   probe.Attach(services);
   Program program(services);

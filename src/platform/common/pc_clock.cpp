@@ -22,8 +22,15 @@ std::int64_t LocalClock::MicrosSinceMidnight() {
   if (seconds >= offsetValidUntil_) {
     tm local{};
     const std::time_t t = now.tv_sec;
+#ifdef _WIN32
+    // Windows's C library keeps no offset in the local time: the local time
+    // read back as if universal gives it.
+    localtime_s(&local, &t);
+    offsetSeconds_ = _mkgmtime(&local) - t;
+#else
     localtime_r(&t, &local);
     offsetSeconds_ = local.tm_gmtoff;
+#endif
     offsetValidUntil_ = (seconds / 900 + 1) * 900;
   }
   std::int64_t micros = ((seconds + offsetSeconds_) % 86400) * 1'000'000 + now.tv_nsec / 1000;

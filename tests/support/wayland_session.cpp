@@ -71,7 +71,8 @@ constexpr std::uint32_t kWestonBackground = 0x204060;
 
 const char* NameOf(CompositorKind kind) { return kind == CompositorKind::Weston ? "weston" : "sway"; }
 
-Compositor::Compositor(CompositorKind kind, int width, int height) : kind_(kind), runtimeDir_(MakeRuntimeDir()) {
+Compositor::Compositor(CompositorKind kind, int width, int height, int outputs)
+    : kind_(kind), runtimeDir_(MakeRuntimeDir()) {
   if (runtimeDir_.empty()) {
     error_ = "no runtime folder";
     return;
@@ -92,7 +93,8 @@ Compositor::Compositor(CompositorKind kind, int width, int height) : kind_(kind)
     // --debug lets weston-screenshooter and weston-debug in.
     compositor_.emplace(std::vector<std::string>{"--config=" + config, "--backend=x11-backend.so", "--use-pixman",
                                                  "--socket=" + socket, "--idle-time=0", "--debug",
-                                                 "--width=" + std::to_string(width), "--height=" + std::to_string(height)},
+                                                 "--width=" + std::to_string(width), "--height=" + std::to_string(height),
+                                                 "--output-count=" + std::to_string(outputs)},
                         With(base, "DISPLAY=" + xvfb_->name()), "weston");
     client_ = With(base, "WAYLAND_DISPLAY=" + socket);
     if (!WaitUntil([&] { return fs::exists(runtimeDir_ + "/" + socket) || !compositor_->Alive(); }) ||
@@ -104,15 +106,21 @@ Compositor::Compositor(CompositorKind kind, int width, int height) : kind_(kind)
     // Ready once its shell has drawn the background.
     const bool shown = WaitUntil([&] {
       const auto shot = Screenshot();
-      return shot && shot->width == width && shot->at(width / 2, height / 2) == kWestonBackground;
+      return shot && shot->width == width * outputs && shot->at(width / 2, height / 2) == kWestonBackground;
     });
     if (!shown) error_ = "weston's shell showed nothing";
   } else {
     // sway refuses to run as root: the user nobody runs it, in a runtime
     // folder of its own, with no XWayland.
     const std::string config = runtimeDir_ + "/sway.conf";
-    std::ofstream(config) << "xwayland disable\noutput HEADLESS-1 resolution " << width << "x" << height
-                          << "\ndefault_border none\n";
+    {
+      std::ofstream out(config);
+      out << "xwayland disable\ndefault_border none\n";
+      for (int output = 0; output < outputs; ++output) {
+        out << "output HEADLESS-" << output + 1 << " resolution " << width << "x" << height << " position "
+            << output * width << ",0\n";
+      }
+    }
     std::vector<std::string> argv{"sway", "-c", config};
     if (geteuid() == 0) {
       const passwd* nobody = getpwnam("nobody");
@@ -125,6 +133,7 @@ Compositor::Compositor(CompositorKind kind, int width, int height) : kind_(kind)
     }
     std::vector<std::string> environment = With(With(base, "WLR_BACKENDS=headless"), "WLR_RENDERER=pixman");
     environment = With(environment, "WLR_LIBINPUT_NO_DEVICES=1");
+    environment = With(environment, "WLR_HEADLESS_OUTPUTS=" + std::to_string(outputs));
     const std::string program = argv.front();
     compositor_.emplace(std::vector<std::string>(argv.begin() + 1, argv.end()), environment, program);
     std::string socket;

@@ -24,8 +24,9 @@ inline void PrintTo(CompositorKind kind, std::ostream* out) { *out << NameOf(kin
 
 class Compositor {
  public:
-  // Its one output at width x height, pixman drawing, no panel, no animation.
-  Compositor(CompositorKind kind, int width, int height);
+  // Its outputs at width x height each, side by side; pixman drawing, no
+  // panel, no animation.
+  Compositor(CompositorKind kind, int width, int height, int outputs = 1);
   ~Compositor();
   Compositor(const Compositor&) = delete;
   Compositor& operator=(const Compositor&) = delete;

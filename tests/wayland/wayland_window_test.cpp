@@ -5,7 +5,8 @@
 // move on (the compositor tells the title), Escape and a close end it with
 // 0, what it shows from damage alone is the whole picture, the fault screen
 // waits for a key, a compositor that goes away ends the run with status 3,
-// its outputs written, and it runs under a limit on the address space.
+// its outputs written, it runs under a limit on the address space, and
+// --display N names an output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -213,6 +214,30 @@ TEST_P(WaylandWindow, TheWindowRunsUnderAnAddressSpaceLimit) {
   if (weston()) compositor().Press({"Escape"});
   EXPECT_EQ(run.demo->Wait(30), 0) << run.demo->err();
   EXPECT_TRUE(Has(run.demo->out(), "\"end\": \"escape\"")) << run.demo->out();
+}
+
+// Two outputs side by side: --display 2 puts the full screen on the second,
+// as the desktop numbers them; a third is refused, naming the option.
+TEST(WaylandMonitors, DisplayNPutsTheFullScreenOnThatOutput) {
+  for (const CompositorKind kind : {CompositorKind::Weston, CompositorKind::Sway}) {
+    SCOPED_TRACE(NameOf(kind));
+    Compositor compositor(kind, 640, 480, 2);
+    ASSERT_EQ(compositor.error(), "");
+    RunningDemo refused({"--display", "3"}, compositor.clientEnvironment());
+    EXPECT_EQ(refused.Wait(30), 2);
+    EXPECT_TRUE(Has(refused.err(), "option --display 3: ")) << refused.err();
+    WaylandRun run(compositor, {"--display", "2", "--start", "4", "--speed", "max"});
+    ASSERT_TRUE(compositor.WaitForTitle("vgademo: 4 ")) << run.demo->ErrSoFar();
+    PictureRect place{};
+    for (int shot = 0; shot < 50 && !(place.x >= 640 && place.width > 600); ++shot) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      if (const auto image = compositor.Screenshot(); image && image->width == 1280) place = Specks(*image);
+    }
+    EXPECT_TRUE(place.x >= 640 && place.width > 600 && place.width <= 640)
+        << place.x << "," << place.y << " " << place.width << "x" << place.height;
+    run.demo->Signal(SIGTERM);
+    EXPECT_EQ(run.demo->Wait(30), 128 + SIGTERM) << run.demo->err();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositors, WaylandWindow, ::testing::Values(CompositorKind::Weston, CompositorKind::Sway),

@@ -160,7 +160,9 @@ void EndIfWaylandLost(SDL_Window* window) {
 std::vector<SDL_Rect> Monitors() {
   std::vector<SDL_Rect> monitors;
   if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") monitors = X11Monitors().value_or(monitors);
-  for (int display = 0; monitors.empty() && display < SDL_GetNumVideoDisplays(); ++display) {
+  if (!monitors.empty()) return monitors;
+  // Elsewhere (Wayland's outputs), SDL's displays.
+  for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(display, &bounds) == 0) monitors.push_back(bounds);
   }

@@ -37,11 +37,12 @@ command -v npm >/dev/null || NPM_PACKAGES=(npm)
 # (x11-xserver-utils), getfacl and setfacl (acl) for outputs saved with their
 # access lists, ffmpeg to read the videos back, the package checks, the page
 # in Debian's Chromium, the window under Wayland compositors (weston, sway,
-# with grim and wtype), and the Windows program under wine.
+# with grim and wtype, and the title bar SDL draws through libdecor's plugin,
+# which apt brings only as a recommendation), and the Windows program under wine.
 TEST_PACKAGES=("${BUILD_PACKAGES[@]}" "${PACKAGE_CHECK_PACKAGES[@]}" "${CROSS_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" clang-14
   libclang-rt-14-dev llvm-14 libgtest-dev libbenchmark-dev libpixman-1-dev xvfb xauth xdotool x11-apps x11-xkb-utils
   openbox xscreensaver xsecurelock xserver-xephyr x11-xserver-utils acl ffmpeg chromium weston sway grim wtype
-  "${NPM_PACKAGES[@]}")
+  libdecor-0-plugin-1-cairo "${NPM_PACKAGES[@]}")
 
 # Debian's emcc optimises with Node.js modules from there.
 export NODE_PATH=/usr/share/nodejs

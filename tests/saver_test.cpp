@@ -77,10 +77,17 @@ LoadedSettings Load(const std::map<std::string, StoredSetting, std::less<>>& kep
 
 StoredSetting Text(std::string text) { return {StoredSetting::State::Text, std::move(text)}; }
 
-TEST(SaverSettings, NeverSavedTakesTheDefaultsSilently) {
+TEST(SaverSettings, NeverSavedTakesTheDefaultsSilentlyAndTheyRun) {
   const LoadedSettings loaded = Load({});
   EXPECT_EQ(loaded.values, (SaverValues{"30", "1", "random"}));
   EXPECT_EQ(loaded.notice, "");
+  // A default the command line refused would stop every run of the saver.
+  std::string error;
+  const auto line = ParseCommandLine(SaverOptions(loaded.values), error);
+  ASSERT_TRUE(line) << error;
+  EXPECT_EQ(line->cycleSeconds, 30.0);
+  EXPECT_EQ(line->windowOptions.speed, 1.0);
+  EXPECT_TRUE(line->startRandom);
 }
 
 TEST(SaverSettings, SavedValuesRunAsTheirOptions) {

@@ -27,7 +27,8 @@ trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 xvfb=$!
 for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$scratch/display")
+DISPLAY=:$(cat "$scratch/display")
+export DISPLAY
 if [ "${2:-}" = --prefix ] && [ -n "${3:-}" ]; then
   export WINEPREFIX=$3
   # Wine's processes stay on the display they started on: a fresh start here.
@@ -135,7 +136,7 @@ two_monitors() {
   # Wine's processes stay on the display they started on and its desktop
   # keeps the monitors it found: a fresh start on Xephyr, the setting made.
   wineserver -k 2>/dev/null
-  export DISPLAY=:$(cat "$scratch/xephyr")
+  DISPLAY=:$(cat "$scratch/xephyr")
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /d N /f >/dev/null 2>&1
   wineserver -k 2>/dev/null
   keep_settings Start=5
@@ -191,7 +192,7 @@ falls_back_once() {
 refuses() {
   local says=$1
   shift
-  wine "$saver" "$@" 2>"$scratch/stderr"
+  wine "$saver" "$@" </dev/null 2>"$scratch/stderr"
   local status=$?
   cat "$scratch/stderr"
   [ "$status" -eq 2 ] && grep -q "^vgademo: .*$says" "$scratch/stderr"
@@ -217,6 +218,7 @@ settings_dialog() {
   sleep 0.5
   local key
   for key in "$@"; do
+    # shellcheck disable=SC2086  # xdotool's command and its arguments, as words
     xdotool $key
     sleep 0.3
   done
@@ -226,8 +228,10 @@ settings_dialog() {
 ok_saves() {
   keep_settings Cycle=45 Speed=2 Start=random
   settings_dialog "type 12" "key Return" || return 1
-  [ "$(setting Cycle)" = 12 ] && [ "$(setting Speed)" = 2 ] && [ "$(setting Start)" = random ] ||
-    { echo "kept: Cycle $(setting Cycle), Speed $(setting Speed), Start $(setting Start)"; return 1; }
+  if [ "$(setting Cycle)" != 12 ] || [ "$(setting Speed)" != 2 ] || [ "$(setting Start)" != random ]; then
+    echo "kept: Cycle $(setting Cycle), Speed $(setting Speed), Start $(setting Start)"
+    return 1
+  fi
 }
 cancel_keeps_nothing() {
   keep_settings Cycle=45
@@ -247,7 +251,7 @@ preview_apart() { wine "$build/vgademo_preview_probe.exe" apart "$(winepath -w "
 # The silent install and uninstall, each file and registry entry looked for.
 installed_files() {
   local drive=$WINEPREFIX/drive_c
-  echo "$drive/Program Files/vgademo/vgademo.exe" "$drive/Program Files/vgademo/uninstall.exe" \
+  printf '%s\n' "$drive/Program Files/vgademo/vgademo.exe" "$drive/Program Files/vgademo/uninstall.exe" \
     "$drive/Program Files/vgademo/README.md" "$drive/Program Files/vgademo/LICENSE.txt" \
     "$drive/windows/system32/vgademo.scr" "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/vgademo.lnk"
 }
@@ -255,15 +259,18 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\vgademo'
 install_puts_everything() {
   local setup=("$build"/vgademo-*-windows-x64-setup.exe) file status=0
   wine "${setup[0]}" /S || { echo "the installer ended with $?"; return 1; }
-  while read -r -d '|' file; do
+  while IFS= read -r file; do
     [ -f "$file" ] || { echo "not installed: $file"; status=1; }
-  done < <(installed_files | sed 's| /tmp|\|/tmp|g; s/$/|/')
+  done < <(installed_files)
   cmp -s "$build/vgademo.scr" "$WINEPREFIX/drive_c/windows/system32/vgademo.scr" || { echo "another vgademo.scr"; status=1; }
   wine reg query "$uninstall_key" /reg:64 | tr -d '\r' >"$scratch/uninstall"
   cat "$scratch/uninstall"
-  grep -q 'UninstallString  *REG_SZ  *"C:\\Program Files\\vgademo\\uninstall.exe"$' "$scratch/uninstall" &&
-    grep -q "DisplayVersion  *REG_SZ  *${setup[0]##*/vgademo-}" "$scratch/uninstall" 2>/dev/null ||
-    grep -q 'DisplayVersion  *REG_SZ  *[0-9]' "$scratch/uninstall" || status=1
+  # The version the setup's name carries, the project's.
+  local version=${setup[0]##*/vgademo-}
+  version=${version%-windows-x64-setup.exe}
+  grep -q '^    UninstallString    REG_SZ    "C:\\Program Files\\vgademo\\uninstall.exe"$' "$scratch/uninstall" ||
+    { echo "no uninstaller registered"; status=1; }
+  grep -qx "    DisplayVersion    REG_SZ    $version" "$scratch/uninstall" || { echo "not version $version"; status=1; }
   return $status
 }
 uninstall_takes_everything() {
@@ -274,9 +281,9 @@ uninstall_takes_everything() {
     [ -e "$WINEPREFIX/drive_c/Program Files/vgademo" ] || break
     sleep 0.1
   done
-  while read -r -d '|' file; do
+  while IFS= read -r file; do
     [ ! -e "$file" ] || { echo "left behind: $file"; status=1; }
-  done < <(installed_files | sed 's| /tmp|\|/tmp|g; s/$/|/')
+  done < <(installed_files)
   [ ! -e "$WINEPREFIX/drive_c/Program Files/vgademo" ] || { echo "left behind: the program's folder"; status=1; }
   ! wine reg query "$uninstall_key" /reg:64 >/dev/null 2>&1 || { echo "left behind: $uninstall_key"; status=1; }
   return $status
@@ -287,11 +294,17 @@ check "/s ends on a key" saver_ends_on key a
 check "/s ends on a click" saver_ends_on click 1
 check "/s over two monitors: the same picture on each at the fill rule" two_monitors
 check "/s runs on defaults where the settings are unusable, said in one line" falls_back_once
-for refusal in "/p|/p needs the handle" "/p 4000000000|/p 4000000000: no window to draw into" \
-  "/p:12x|'12x' is not a window handle" "/s 5|unexpected argument '5'" "-x|unknown argument '-x'"; do
-  # shellcheck disable=SC2086  # the arguments are words
-  check "refuses ${refusal%%|*}" refuses "${refusal#*|}" ${refusal%%|*}
-done
+# Each: the arguments, then what the message says.
+while IFS='|' read -r args says; do
+  read -ra words <<<"$args"
+  check "refuses $args" refuses "$says" "${words[@]}"
+done <<'REFUSALS'
+/p|/p needs the handle
+/p 4000000000|/p 4000000000: no window to draw into
+/p:12x|'12x' is not a window handle
+/s 5|unexpected argument '5'
+-x|unknown argument '-x'
+REFUSALS
 check "refuses by hand in a message box" refuses_in_a_box
 check "/p draws into a window of its own process, at its size, and ends when it goes" preview_here
 check "/p from a process of its own puts its window in the preview's and ends when it goes" preview_apart

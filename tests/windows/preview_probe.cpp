@@ -34,7 +34,9 @@ constexpr DWORD kLookEveryMillis = 250;
 constexpr DWORD kLookAfterMillis = 1500;
 // A picture drawn shows more lit pixels than this.
 constexpr int kLitEnough = 100;
-constexpr DWORD kWaitMillis = 10'000;
+// Long enough for a machine busy with other work (CI runs every stage on two
+// cores): under such load the first picture once took more than 10 s.
+constexpr DWORD kWaitMillis = 30'000;
 
 int gFailures = 0;
 
